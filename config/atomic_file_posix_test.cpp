@@ -1,0 +1,217 @@
+// Real faults that only POSIX can make here: modes, links, other users and
+// a full file system.
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "config/atomic_file.h"
+#include "config/io_failure.h"
+#include "config/test_util.h"
+
+namespace quillon {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kOld = "old boot.ini, which must survive";
+const std::string kNew = "the new content";
+
+// Runs `body` in a forked child and returns what it reported: "" for
+// success, "SKIP..." when the child could not set the case up, or a failure
+// description. gtest assertions cannot cross the fork, hence the text.
+std::string InChild(const std::function<std::string()>& body) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return "pipe failed";
+  const pid_t pid = ::fork();
+  if (pid < 0) return "fork failed";
+  if (pid == 0) {
+    ::close(pipeFds[0]);
+    std::string report;
+    try {
+      report = body();
+    } catch (const std::exception& e) {
+      report = std::string("unexpected exception: ") + e.what();
+    }
+    ssize_t ignored = ::write(pipeFds[1], report.data(), report.size());
+    (void)ignored;
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string report;
+  char buffer[512];
+  ssize_t n;
+  while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) {
+    report.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status)) return "child crashed: " + report;
+  return report;
+}
+
+// Root ignores file modes, so as root the body runs as "nobody".
+std::string AsUnprivilegedUser(const std::function<std::string()>& body) {
+  if (::geteuid() != 0) return body();
+  return InChild([&]() -> std::string {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+        ::setresuid(65534, 65534, 65534) != 0) {
+      return std::string("SKIP: cannot drop privileges: ") +
+             std::strerror(errno);
+    }
+    return body();
+  });
+}
+
+// "" when the replacement fails with `code`, otherwise what went wrong.
+std::string ExpectCode(const fs::path& target, const std::string& bytes,
+                       int code) {
+  try {
+    ReplaceFileAtomically(target, bytes);
+    return "replacing " + target.string() + " succeeded";
+  } catch (const TIoFailure& failure) {
+    if (failure.code() == code) return "";
+    return "failed at " + failure.step() + " with " +
+           std::to_string(failure.code()) + " (" + failure.what() +
+           "), expected " + std::to_string(code);
+  }
+}
+
+void Report(const std::string& report) {
+  if (report.starts_with("SKIP")) GTEST_SKIP() << report;
+  EXPECT_EQ("", report);
+}
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat st;
+  EXPECT_EQ(0, ::lstat(path.c_str(), &st)) << path;
+  return st.st_mode & 07777;
+}
+
+class PosixReplaceTest : public TempFolderTest {
+ protected:
+  fs::path Target() const { return folder_ / "boot.ini"; }
+};
+
+TEST_F(PosixReplaceTest, ExistingFileKeepsItsPermissionBits) {
+  WriteFile(Target(), kOld);
+  ASSERT_EQ(0, ::chmod(Target().c_str(), 0640));
+  ReplaceFileAtomically(Target(), kNew);
+  EXPECT_EQ(kNew, ReadFile(Target()));
+  EXPECT_EQ(0640u, ModeOf(Target()));
+}
+
+TEST_F(PosixReplaceTest, NewFileGetsTheUsualModeForNewFiles) {
+  const mode_t mask = ::umask(027);
+  ReplaceFileAtomically(Target(), kNew);
+  ::umask(mask);
+  EXPECT_EQ(0640u, ModeOf(Target()));
+}
+
+TEST_F(PosixReplaceTest, SymlinkChainReplacesTheFileItNamesAndStays) {
+  WriteFile(folder_ / "real.ini", kOld);
+  fs::create_symlink("real.ini", folder_ / "first");  // Relative link.
+  fs::create_symlink(folder_ / "first", Target());    // Absolute link.
+  ReplaceFileAtomically(Target(), kNew);
+  EXPECT_EQ(kNew, ReadFile(folder_ / "real.ini"));
+  EXPECT_TRUE(fs::is_symlink(Target()));
+  EXPECT_EQ(folder_ / "first", fs::read_symlink(Target()));
+  EXPECT_EQ("real.ini", fs::read_symlink(folder_ / "first"));
+  EXPECT_EQ((std::set<std::string>{"boot.ini", "first", "real.ini"}),
+            ListFolder(folder_));
+}
+
+TEST_F(PosixReplaceTest, DanglingSymlinkCreatesTheFileItNames) {
+  fs::create_directory(folder_ / "card");
+  fs::create_symlink("card/boot.ini", Target());
+  ReplaceFileAtomically(Target(), kNew);
+  EXPECT_EQ(kNew, ReadFile(folder_ / "card" / "boot.ini"));
+  EXPECT_TRUE(fs::is_symlink(Target()));
+}
+
+TEST_F(PosixReplaceTest, SymlinkLoopFails) {
+  fs::create_symlink("boot.ini", Target());
+  EXPECT_EQ("", ExpectCode(Target(), kNew, ELOOP));
+  EXPECT_TRUE(fs::is_symlink(Target()));
+}
+
+TEST_F(PosixReplaceTest, NeverRenamesOverAPipe) {
+  ASSERT_EQ(0, ::mkfifo(Target().c_str(), 0644));
+  EXPECT_EQ("", ExpectCode(Target(), kNew, EACCES));
+  EXPECT_TRUE(fs::is_fifo(Target()));
+  EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(folder_));
+}
+
+TEST_F(PosixReplaceTest, CreateNewRefusesALinkPlantedAtItsName) {
+  const fs::path planted = folder_ / "planted";
+  fs::create_symlink(folder_ / "victim", planted);
+  TFileHandle handle;
+  EXPECT_EQ(EEXIST, RealFileSystem().CreateNew(planted, &handle));
+  EXPECT_FALSE(fs::exists(folder_ / "victim"));
+}
+
+TEST_F(PosixReplaceTest, ReadOnlyFileIsAccessDeniedAndUnchanged) {
+  WriteFile(Target(), kOld);
+  ASSERT_EQ(0, ::chmod(Target().c_str(), 0444));
+  // The folder itself is open to all, so only the file's mode refuses.
+  ASSERT_EQ(0, ::chmod(folder_.c_str(), 0777));
+  Report(AsUnprivilegedUser([&] {
+    std::string report = ExpectCode(Target(), kNew, EACCES);
+    if (report.empty() && ListFolder(folder_).size() != 1) {
+      report = "temporary file left behind";
+    }
+    return report;
+  }));
+  EXPECT_EQ(kOld, ReadFile(Target()));
+  EXPECT_EQ(0444u, ModeOf(Target()));
+}
+
+TEST_F(PosixReplaceTest, ReadOnlyFolderIsAccessDeniedAndLeavesTheFile) {
+  WriteFile(Target(), kOld);
+  ASSERT_EQ(0, ::chmod(Target().c_str(), 0666));
+  ASSERT_EQ(0, ::chmod(folder_.c_str(), 0555));
+  Report(AsUnprivilegedUser([&] {
+    return ExpectCode(Target(), kNew, EACCES) +
+           ExpectCode(folder_ / "new.ini", kNew, EACCES);
+  }));
+  ::chmod(folder_.c_str(), 0755);
+  EXPECT_EQ(kOld, ReadFile(Target()));
+  EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(folder_));
+}
+
+TEST_F(PosixReplaceTest, FullDiskKeepsTheOldFile) {
+  // A tiny tmpfs, mounted in a mount namespace of the child's own.
+  Report(InChild([&]() -> std::string {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      return std::string("SKIP: cannot mount a tmpfs: ") + std::strerror(errno);
+    }
+    ReplaceFileAtomically(Target(), kOld);
+    std::string report = ExpectCode(Target(), std::string(1 << 20, 'n'),
+                                    ENOSPC);
+    if (ReadFile(Target()) != kOld) report += " old content lost;";
+    if (ListFolder(folder_) != std::set<std::string>{"boot.ini"}) {
+      report += " temporary file left behind;";
+    }
+    // With the room back, the same write goes through.
+    ReplaceFileAtomically(Target(), kNew);
+    if (ReadFile(Target()) != kNew) report += " later write failed;";
+    return report;
+  }));
+}
+
+}  // namespace
+}  // namespace quillon

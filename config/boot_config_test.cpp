@@ -1,0 +1,133 @@
+#include "config/boot_config.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+namespace quillon {
+namespace {
+
+TEST(BootDefaultKeyTest, SelectorIsZAndEntriesAreAToH) {
+  EXPECT_EQ('z', BootDefaultKey(0));
+  const char expected[] = "abcdefgh";
+  for (int entry = 1; entry <= 8; ++entry) {
+    EXPECT_EQ(expected[entry - 1], BootDefaultKey(entry)) << "entry " << entry;
+  }
+}
+
+TEST(SelectionDefaultKeyTest, IndexZeroIsEntryOne) {
+  const char expected[] = "abcdefgh";
+  for (int index = 0; index <= 7; ++index) {
+    EXPECT_EQ(expected[index], SelectionDefaultKey(index)) << "index " << index;
+  }
+}
+
+struct ColorCase {
+  TBootColor color;
+  std::uint16_t word;
+  TScreenColor preview;
+  std::uint32_t packed;
+};
+
+class ColorEncodingTest : public ::testing::TestWithParam<ColorCase> {};
+
+TEST_P(ColorEncodingTest, WordAndPreview) {
+  const ColorCase& c = GetParam();
+  EXPECT_EQ(c.word, DeviceColorWord(c.color));
+  EXPECT_EQ(c.preview, PreviewColor(c.color));
+  EXPECT_EQ(c.packed, PreviewColor(c.color).Packed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ColorEncodingTest,
+    ::testing::Values(
+        ColorCase{{0, 0, 0}, 0x0001, {0, 0, 0}, 0x000000},
+        ColorCase{{31, 31, 31}, 0xFFFF, {248, 248, 248}, 0xF8F8F8},
+        ColorCase{{31, 0, 0}, 0xF801, {248, 0, 0}, 0x0000F8},
+        ColorCase{{0, 31, 0}, 0x07C1, {0, 248, 0}, 0x00F800},
+        ColorCase{{0, 0, 31}, 0x003F, {0, 0, 248}, 0xF80000},
+        ColorCase{{1, 2, 3}, 0x0887, {8, 16, 24}, 0x181008},
+        ColorCase{{16, 16, 16}, 0x8421, {128, 128, 128}, 0x808080},
+        ColorCase{{31, 30, 31}, 0xFFBF, {248, 240, 248}, 0xF8F0F8}),
+    [](const auto& info) {
+      const TBootColor& c = info.param.color;
+      return "Rgb_" + std::to_string(c.red) + "_" + std::to_string(c.green) +
+             "_" + std::to_string(c.blue);
+    });
+
+TEST(DefaultBootConfigTest, MatchesAFreshWindow) {
+  const TBootConfig config = DefaultBootConfig();
+  EXPECT_EQ(0, config.bootDefault);
+  EXPECT_EQ(4, config.selectionDefault);
+  EXPECT_EQ((std::array<std::string, 4>{"Fennick 1.5b", "Tethra", "Lumo",
+                                        "Orvalis"}),
+            config.names);
+  EXPECT_EQ((std::array<std::string, 4>{
+                "gp:\\gpmm\\fennick.fxe", "gp:\\gpmm\\tethra.fxe",
+                "gp:\\gpmm\\lumo.fxe", "gp:\\gpmm\\orvalis.fxe"}),
+            config.paths);
+  EXPECT_EQ(0x0001, DeviceColorWord(config.textColor));
+  EXPECT_EQ(0xFFFF, DeviceColorWord(config.backgroundColor));
+  EXPECT_NO_THROW(ValidateBootConfig(config));
+}
+
+TEST(ValidateBootConfigTest, AcceptsEveryEdgeOfTheRanges) {
+  TBootConfig config;  // Empty strings are valid values.
+  for (int boot : {0, 8}) {
+    for (int selection : {0, 7}) {
+      for (int channel : {0, 31}) {
+        config.bootDefault = boot;
+        config.selectionDefault = selection;
+        config.textColor = config.backgroundColor = {channel, channel, channel};
+        EXPECT_NO_THROW(ValidateBootConfig(config));
+      }
+    }
+  }
+}
+
+struct InvalidCase {
+  const char* field;
+  void (*spoil)(TBootConfig&);
+};
+
+class ValidateBootConfigRefusalTest
+    : public ::testing::TestWithParam<InvalidCase> {};
+
+TEST_P(ValidateBootConfigRefusalTest, NamesTheField) {
+  TBootConfig config = DefaultBootConfig();
+  GetParam().spoil(config);
+  try {
+    ValidateBootConfig(config);
+    FAIL() << "accepted a bad " << GetParam().field;
+  } catch (const TInvalidBootConfig& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find(GetParam().field))
+        << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ValidateBootConfigRefusalTest,
+    ::testing::Values(
+        InvalidCase{"bootDefault", [](TBootConfig& c) { c.bootDefault = -1; }},
+        InvalidCase{"bootDefault", [](TBootConfig& c) { c.bootDefault = 9; }},
+        InvalidCase{"selectionDefault",
+                    [](TBootConfig& c) { c.selectionDefault = 8; }},
+        InvalidCase{"selectionDefault",
+                    [](TBootConfig& c) { c.selectionDefault = -1; }},
+        InvalidCase{"textColor.red", [](TBootConfig& c) { c.textColor.red = 32; }},
+        InvalidCase{"textColor.green",
+                    [](TBootConfig& c) { c.textColor.green = -1; }},
+        InvalidCase{"backgroundColor.blue",
+                    [](TBootConfig& c) { c.backgroundColor.blue = 32; }},
+        InvalidCase{"names[2]", [](TBootConfig& c) { c.names[2] = "a\nb"; }},
+        InvalidCase{"paths[0]", [](TBootConfig& c) { c.paths[0] = "gp:\r"; }}),
+    [](const auto& info) {
+      std::string name = std::to_string(info.index) + "_";
+      for (const char* ch = info.param.field; *ch; ++ch) {
+        if (std::isalnum(static_cast<unsigned char>(*ch))) name += *ch;
+      }
+      return name;
+    });
+
+}  // namespace
+}  // namespace quillon

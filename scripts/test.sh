@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the native build, the sanitizer
+# build, and (where built) the window's tests under a virtual X display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh build window test
+
+cmake --workflow --preset default
+cmake --workflow --preset asan
