@@ -58,7 +58,9 @@ void CheckColor(std::string_view field, TBootColor color) {
 
 void CheckSingleLine(std::string_view field, int index,
                      const std::string& text) {
-  if (text.find_first_of("\r\n") != std::string::npos) {
+  // Two single-byte searches: each is a memchr, unlike find_first_of.
+  if (text.find('\r') != std::string::npos ||
+      text.find('\n') != std::string::npos) {
     throw TInvalidBootConfig(std::string(field) + "[" +
                              std::to_string(index) +
                              "] holds a line break, which the file cannot "
