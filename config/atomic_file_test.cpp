@@ -151,6 +151,10 @@ struct StepCase {
   bool existing;
 };
 
+void PrintTo(const StepCase& c, std::ostream* os) {
+  *os << c.step << (c.existing ? " over an existing file" : " of a new file");
+}
+
 class FailingStepTest : public ReplaceFileAtomicallyTest,
                         public ::testing::WithParamInterface<StepCase> {};
 

@@ -29,6 +29,11 @@ struct ColorCase {
   std::uint32_t packed;
 };
 
+void PrintTo(const ColorCase& c, std::ostream* os) {
+  *os << "(" << c.color.red << ", " << c.color.green << ", " << c.color.blue
+      << ")";
+}
+
 class ColorEncodingTest : public ::testing::TestWithParam<ColorCase> {};
 
 TEST_P(ColorEncodingTest, WordAndPreview) {
@@ -89,6 +94,8 @@ struct InvalidCase {
   const char* field;
   void (*spoil)(TBootConfig&);
 };
+
+void PrintTo(const InvalidCase& c, std::ostream* os) { *os << c.field; }
 
 class ValidateBootConfigRefusalTest
     : public ::testing::TestWithParam<InvalidCase> {};

@@ -15,6 +15,8 @@ struct FileCase {
   std::string bytes;
 };
 
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.label; }
+
 TBootConfig EightEmptyStrings() {
   TBootConfig config;
   config.bootDefault = 8;

@@ -16,6 +16,8 @@ struct TextCase {
   const char* text;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.code; }
+
 class IoFailureTextTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(IoFailureTextTest, FrenchTextForCode) {
