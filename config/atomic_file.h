@@ -3,7 +3,10 @@
 // the medium, and only then take the target's place in one rename. When
 // ReplaceFileAtomically returns, the new content is on the medium; when it
 // throws, the target is exactly as it was (old content, or still absent)
-// and no temporary file is left.
+// and no temporary file is left. The one step past the point of no return
+// is the final flush of the folder: if that fails, the new file is already
+// in place, whole, but its rename may not have reached the medium, and the
+// failure is still reported.
 //
 // The target's rules:
 // - a symbolic link is followed: the file it names is replaced, the link
