@@ -56,7 +56,7 @@ class TFileSystem {
   virtual int Sync(TFileHandle handle) = 0;
   virtual int Close(TFileHandle handle) = 0;
   // Puts `from` in place of `to` in one step. `replacing` says that `to`
-  // exists (Windows needs a different call for each case).
+  // exists (Windows replaces only when told to).
   virtual int Rename(const std::filesystem::path& from,
                      const std::filesystem::path& to, bool replacing) = 0;
   // Flushes a folder's entries, so that a rename in it is on the medium.

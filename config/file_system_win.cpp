@@ -1,11 +1,16 @@
 // Windows file calls, wide paths throughout so that any name the shell
-// offers works.
+// offers works, whatever the ANSI code page.
 
 #include "config/file_system.h"
 
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 
-#include <memory>
 #include <string>
 
 namespace quillon {
@@ -15,6 +20,13 @@ namespace {
 int LastError() { return static_cast<int>(::GetLastError()); }
 
 HANDLE AsHandle(TFileHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// The attributes a replacement carries over. Read-only never gets here (the
+// target is refused), and the archive bit is always set: the content
+// changed since the last backup.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 class TWindowsFileSystem final : public TFileSystem {
  public:
@@ -41,7 +53,7 @@ class TWindowsFileSystem final : public TFileSystem {
       if (length == 0) error = LastError();
       buffer.resize(length);
     }
-    ::CloseHandle(file);
+    if (!::CloseHandle(file) && error == 0) error = LastError();
     if (error == 0) *resolved = std::filesystem::path(buffer);
     return error;
   }
@@ -49,6 +61,7 @@ class TWindowsFileSystem final : public TFileSystem {
   int Status(const std::filesystem::path& path, TFileStatus* status) override {
     DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
+      // A missing folder is ERROR_PATH_NOT_FOUND: a failure, not a new file.
       int error = LastError();
       if (error != ERROR_FILE_NOT_FOUND) return error;
       *status = {};
@@ -62,14 +75,24 @@ class TWindowsFileSystem final : public TFileSystem {
   }
 
   int CheckWritable(const std::filesystem::path& path) override {
-    // Checked here because a move would replace a read-only file.
+    // The attribute is checked here, not left to the move: Wine lets a move
+    // replace a read-only file.
     DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
-    return (attributes & FILE_ATTRIBUTE_READONLY) ? ERROR_ACCESS_DENIED : 0;
+    if (attributes & FILE_ATTRIBUTE_READONLY) return ERROR_ACCESS_DENIED;
+    // Then the OS is asked, without touching the content: its access list,
+    // a write-protected medium, or another program holding the file open
+    // for writing or without delete sharing (the move replaces it).
+    HANDLE probe = ::CreateFileW(path.c_str(), GENERIC_WRITE | DELETE,
+                                 FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return LastError();
+    return ::CloseHandle(probe) ? 0 : LastError();
   }
 
   int CreateNew(const std::filesystem::path& path,
                 TFileHandle* handle) override {
+    // CREATE_NEW fails on any existing name, a link included.
     HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                 nullptr);
@@ -80,7 +103,7 @@ class TWindowsFileSystem final : public TFileSystem {
 
   int Write(TFileHandle handle, const char* data, std::size_t size,
             std::size_t* written) override {
-    // WriteFile takes a DWORD count; larger writes go in slices.
+    // WriteFile takes a DWORD count; the caller loops over the rest.
     DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
     DWORD stored = 0;
     if (!::WriteFile(AsHandle(handle), data, chunk, &stored, nullptr)) {
@@ -91,10 +114,14 @@ class TWindowsFileSystem final : public TFileSystem {
     return 0;
   }
 
-  int SetPermissions(TFileHandle /*handle*/,
-                     std::uint32_t /*permissions*/) override {
-    // ReplaceFileW carries the replaced file's attributes over itself.
-    return 0;
+  int SetPermissions(TFileHandle handle, std::uint32_t permissions) override {
+    // Zero times leave the new file's own times as they are.
+    FILE_BASIC_INFO info = {};
+    info.FileAttributes = (permissions & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE;
+    return ::SetFileInformationByHandle(AsHandle(handle), FileBasicInfo, &info,
+                                        sizeof info)
+               ? 0
+               : LastError();
   }
 
   int Sync(TFileHandle handle) override {
@@ -107,21 +134,31 @@ class TWindowsFileSystem final : public TFileSystem {
 
   int Rename(const std::filesystem::path& from,
              const std::filesystem::path& to, bool replacing) override {
-    if (replacing) {
-      return ::ReplaceFileW(to.c_str(), from.c_str(), nullptr,
-                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                 ? 0
-                 : LastError();
-    }
-    return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)
-               ? 0
-               : LastError();
+    // One rename either way, never ReplaceFileW: that one can fail half-way
+    // with the target gone and the new content under the temporary name.
+    // A new target is not replaced if another program created it meanwhile.
+    DWORD flags = MOVEFILE_WRITE_THROUGH;
+    if (replacing) flags |= MOVEFILE_REPLACE_EXISTING;
+    return ::MoveFileExW(from.c_str(), to.c_str(), flags) ? 0 : LastError();
   }
 
-  int SyncFolder(const std::filesystem::path& /*folder*/) override {
-    // Windows offers no folder flush to ordinary processes; the move above
-    // is written through.
-    return 0;
+  int SyncFolder(const std::filesystem::path& folder) override {
+    // A folder opens only with backup semantics; flushing it needs the
+    // right to add files, which the temporary file already proved.
+    HANDLE handle = ::CreateFileW(
+        folder.c_str(), FILE_ADD_FILE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return LastError();
+    int error = ::FlushFileBuffers(handle) ? 0 : LastError();
+    // Some file systems cannot flush a folder; their renames are as durable
+    // as they get.
+    if (error == ERROR_INVALID_FUNCTION || error == ERROR_INVALID_PARAMETER ||
+        error == ERROR_NOT_SUPPORTED) {
+      error = 0;
+    }
+    if (!::CloseHandle(handle) && error == 0) error = LastError();
+    return error;
   }
 
   int Remove(const std::filesystem::path& path) override {

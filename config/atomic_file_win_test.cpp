@@ -1,0 +1,184 @@
+// Real faults that only Windows can make here: file attributes, other
+// handles on the target, names the file system refuses, wide names and a
+// card at the root of a drive.
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config/atomic_file.h"
+#include "config/boot_ini.h"
+#include "config/io_failure.h"
+#include "config/test_util.h"
+
+namespace quillon {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kOld = "old boot.ini, which must survive";
+const std::string kNew = "the new content";
+constexpr const char kDenied[] = "Acc\xC3\xA8s au fichier refus\xC3\xA9";
+
+DWORD AttributesOf(const fs::path& path) {
+  return ::GetFileAttributesW(path.c_str());
+}
+
+class WindowsReplaceTest : public TempFolderTest {
+ protected:
+  fs::path Target() const { return folder_ / "boot.ini"; }
+
+  // Runs a replacement that must fail and returns its failure.
+  TIoFailure ExpectFailure(const fs::path& target) {
+    try {
+      ReplaceFileAtomically(target, kNew);
+    } catch (const TIoFailure& failure) {
+      return failure;
+    }
+    ADD_FAILURE() << "replacing " << target << " succeeded";
+    return TIoFailure(0, "none");
+  }
+};
+
+TEST_F(WindowsReplaceTest, ReadOnlyFileIsAccessDeniedAndUnchanged) {
+  WriteFile(Target(), kOld);
+  ASSERT_TRUE(::SetFileAttributesW(Target().c_str(), FILE_ATTRIBUTE_READONLY));
+  const TIoFailure failure = ExpectFailure(Target());
+  EXPECT_EQ(ERROR_ACCESS_DENIED, static_cast<DWORD>(failure.code()))
+      << failure.step();
+  EXPECT_STREQ(kDenied, failure.what());
+  EXPECT_EQ(kOld, ReadFile(Target()));
+  EXPECT_TRUE(AttributesOf(Target()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(folder_))
+      << "temporary file left behind";
+  ::SetFileAttributesW(Target().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(WindowsReplaceTest, ExistingFileKeepsItsAttributes) {
+  WriteFile(Target(), kOld);
+  ASSERT_TRUE(::SetFileAttributesW(Target().c_str(),
+                                   FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  ReplaceFileAtomically(Target(), kNew);
+  EXPECT_EQ(kNew, ReadFile(Target()));
+  EXPECT_EQ(DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                  FILE_ATTRIBUTE_ARCHIVE},
+            AttributesOf(Target()));
+  ::SetFileAttributesW(Target().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(WindowsReplaceTest, NewFileGetsNoAttributesOfItsOwn) {
+  ReplaceFileAtomically(Target(), kNew);
+  EXPECT_EQ(kNew, ReadFile(Target()));
+  const DWORD attributes = AttributesOf(Target());
+  EXPECT_EQ(0u, attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                              FILE_ATTRIBUTE_SYSTEM))
+      << std::hex << attributes;
+}
+
+// Another program has the target open, and its sharing forbids us to write
+// it or to replace it.
+struct HeldCase {
+  const char* label;
+  DWORD access;
+  DWORD sharing;
+};
+
+class HeldOpenTest : public WindowsReplaceTest,
+                     public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(HeldOpenTest, IsAccessDeniedAndLeavesTheFile) {
+  WriteFile(Target(), kOld);
+  HANDLE other = ::CreateFileW(Target().c_str(), GetParam().access,
+                               GetParam().sharing, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, other) << ::GetLastError();
+  const TIoFailure failure = ExpectFailure(Target());
+  ::CloseHandle(other);
+  EXPECT_EQ(ERROR_SHARING_VIOLATION, static_cast<DWORD>(failure.code()))
+      << failure.step();
+  EXPECT_STREQ(kDenied, failure.what());
+  EXPECT_EQ(kOld, ReadFile(Target()));
+  EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(folder_))
+      << "temporary file left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handles, HeldOpenTest,
+    ::testing::Values(
+        HeldCase{"ReaderSharingOnlyReads", GENERIC_READ, FILE_SHARE_READ},
+        HeldCase{"ReaderSharingNoDelete", GENERIC_READ,
+                 FILE_SHARE_READ | FILE_SHARE_WRITE},
+        HeldCase{"WriterSharingAll", GENERIC_WRITE,
+                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Names that fail before any file is made.
+struct BadPathCase {
+  const char* label;
+  const wchar_t* relative;
+  DWORD code;
+  const char* text;
+};
+
+class BadPathTest : public WindowsReplaceTest,
+                    public ::testing::WithParamInterface<BadPathCase> {};
+
+TEST_P(BadPathTest, FailsAndCreatesNothing) {
+  const TIoFailure failure = ExpectFailure(folder_ / GetParam().relative);
+  EXPECT_EQ(GetParam().code, static_cast<DWORD>(failure.code()))
+      << failure.step();
+  EXPECT_STREQ(GetParam().text, failure.what());
+  EXPECT_TRUE(ListFolder(folder_).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, BadPathTest,
+    ::testing::Values(
+        BadPathCase{"MissingFolder", L"missing\\boot.ini", ERROR_PATH_NOT_FOUND,
+                    "Nom de fichier incorrect"},
+        BadPathCase{"WildcardInName", L"boot?.ini", ERROR_INVALID_NAME,
+                    "Nom de fichier incorrect"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Folder names beyond ASCII, one of them outside every Western code page:
+// the path must stay wide from the caller to the OS.
+class WideNameTest : public WindowsReplaceTest,
+                     public ::testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(WideNameTest, WritesAndReplacesTheSameBytes) {
+  const fs::path card = folder_ / GetParam();
+  ASSERT_TRUE(::CreateDirectoryW(card.c_str(), nullptr)) << ::GetLastError();
+  const fs::path target = card / L"boot.ini";
+  TBootConfig config = DefaultBootConfig();
+  WriteBootIni(target, config);
+  config.names[0] = "\xE9t\xE9";
+  WriteBootIni(target, config);
+  EXPECT_EQ(FormatBootIni(config), ReadFile(target));
+  EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(card));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, WideNameTest,
+                         ::testing::Values(L"\u00E9t\u00E9",
+                                           L"\u03BA\u03AC\u03C1\u03C4\u03B1"),
+                         [](const auto& info) {
+                           return "Folder" + std::to_string(info.index);
+                         });
+
+TEST_F(WindowsReplaceTest, BareNameLivesInTheCurrentFolder) {
+  wchar_t previous[MAX_PATH];
+  ASSERT_NE(0u, ::GetCurrentDirectoryW(MAX_PATH, previous));
+  ASSERT_TRUE(::SetCurrentDirectoryW(folder_.c_str()));
+  WriteFile(Target(), kOld);
+  ReplaceFileAtomically(L"boot.ini", kNew);
+  ::SetCurrentDirectoryW(previous);
+  EXPECT_EQ(kNew, ReadFile(Target()));
+  EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(folder_));
+}
+
+}  // namespace
+}  // namespace quillon
