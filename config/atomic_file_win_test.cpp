@@ -49,7 +49,7 @@ TEST_F(WindowsReplaceTest, ReadOnlyFileIsAccessDeniedAndUnchanged) {
   WriteFile(Target(), kOld);
   ASSERT_TRUE(::SetFileAttributesW(Target().c_str(), FILE_ATTRIBUTE_READONLY));
   const TIoFailure failure = ExpectFailure(Target());
-  EXPECT_EQ(ERROR_ACCESS_DENIED, static_cast<DWORD>(failure.code()))
+  EXPECT_EQ(ERROR_ACCESS_DENIED, failure.code())
       << failure.step();
   EXPECT_STREQ(kDenied, failure.what());
   EXPECT_EQ(kOld, ReadFile(Target()));
@@ -99,7 +99,7 @@ TEST_P(HeldOpenTest, IsAccessDeniedAndLeavesTheFile) {
   ASSERT_NE(INVALID_HANDLE_VALUE, other) << ::GetLastError();
   const TIoFailure failure = ExpectFailure(Target());
   ::CloseHandle(other);
-  EXPECT_EQ(ERROR_SHARING_VIOLATION, static_cast<DWORD>(failure.code()))
+  EXPECT_EQ(ERROR_SHARING_VIOLATION, failure.code())
       << failure.step();
   EXPECT_STREQ(kDenied, failure.what());
   EXPECT_EQ(kOld, ReadFile(Target()));

@@ -7,6 +7,7 @@ declare -A PACKAGES=(
   [build]="cmake ninja-build g++ pkg-config"
   [window]="qt6-base-dev libgl-dev fonts-liberation2"
   [test]="libgtest-dev googletest libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick"
+  [windows]="g++-mingw-w64-x86-64-posix wine wine64"
 )
 
 wanted=()

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the boot configuration core for Windows with MinGW-w64 and runs its
+# tests under Wine, in a Wine prefix of the build's own. Run by test.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh build test windows
+
+# The same values as the windows preset's environment.
+export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all \
+       WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p build/windows
+
+stop_server() { wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; }
+trap stop_server EXIT
+
+# A server still running (from wineboot, or an earlier run) would be reused
+# with whatever capabilities it had.
+stop_server
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+  echo "Creating the Wine prefix $WINEPREFIX"
+  wineboot -i >/dev/null 2>&1
+  stop_server
+fi
+
+# One server for the whole run: a cold start costs seconds per test. As root
+# it would open read-only files for writing, so it runs without the
+# capabilities that allow that.
+if [[ $(id -u) -eq 0 ]]; then
+  setpriv --bounding-set=-dac_override,-dac_read_search wineserver -p
+else
+  wineserver -p
+fi
+# Wine's background services start with the first program and keep its
+# output open: started here, ctest does not wait for them.
+wineboot >/dev/null 2>&1
+
+cmake --workflow --preset windows
