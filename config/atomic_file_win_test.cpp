@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "config/atomic_file.h"
@@ -61,8 +62,8 @@ TEST_F(WindowsReplaceTest, ReadOnlyFileIsAccessDeniedAndUnchanged) {
 
 TEST_F(WindowsReplaceTest, ExistingFileKeepsItsAttributes) {
   WriteFile(Target(), kOld);
-  ASSERT_TRUE(::SetFileAttributesW(Target().c_str(),
-                                   FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  ASSERT_TRUE(::SetFileAttributesW(
+      Target().c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
   ReplaceFileAtomically(Target(), kNew);
   EXPECT_EQ(kNew, ReadFile(Target()));
   EXPECT_EQ(DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
@@ -178,6 +179,28 @@ TEST_F(WindowsReplaceTest, BareNameLivesInTheCurrentFolder) {
   ::SetCurrentDirectoryW(previous);
   EXPECT_EQ(kNew, ReadFile(Target()));
   EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(folder_));
+}
+
+// A card shows up as the root of a drive: the temporary file and the folder
+// flush go to the root itself. Under Wine, C: is the prefix of this build;
+// on a real Windows a drive root is not ours to write, so it is skipped.
+TEST(WindowsDriveRootTest, FileAtTheRootOfADrive) {
+  if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") ==
+      nullptr) {
+    GTEST_SKIP() << "writes to C:\\, done under Wine only";
+  }
+  std::random_device device;
+  const fs::path target =
+      L"C:\\quillon-test-" + std::to_wstring(device()) + L".ini";
+  ASSERT_EQ(fs::path(L"C:\\"), target.parent_path());
+  ReplaceFileAtomically(target, kOld);
+  ReplaceFileAtomically(target, kNew);
+  EXPECT_EQ(kNew, ReadFile(target));
+  for (const auto& entry : fs::directory_iterator(L"C:\\")) {
+    EXPECT_FALSE(IsTemporaryFileName(entry.path().filename()))
+        << "temporary file left behind";
+  }
+  ::DeleteFileW(target.c_str());
 }
 
 }  // namespace

@@ -117,7 +117,8 @@ class TWindowsFileSystem final : public TFileSystem {
   int SetPermissions(TFileHandle handle, std::uint32_t permissions) override {
     // Zero times leave the new file's own times as they are.
     FILE_BASIC_INFO info = {};
-    info.FileAttributes = (permissions & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE;
+    info.FileAttributes =
+        (permissions & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE;
     return ::SetFileInformationByHandle(AsHandle(handle), FileBasicInfo, &info,
                                         sizeof info)
                ? 0

@@ -11,7 +11,10 @@ export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all \
        WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p build/windows
 
-stop_server() { wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; }
+stop_server() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+}
 trap stop_server EXIT
 
 # A server still running (from wineboot, or an earlier run) would be reused
@@ -27,7 +30,10 @@ fi
 # it would open read-only files for writing, so it runs without the
 # capabilities that allow that.
 if [[ $(id -u) -eq 0 ]]; then
-  setpriv --bounding-set=-dac_override,-dac_read_search wineserver -p
+  setpriv --bounding-set=-dac_override,-dac_read_search wineserver -p || {
+    echo "test-windows.sh: cannot drop capabilities, wineserver runs as full root" >&2
+    wineserver -p
+  }
 else
   wineserver -p
 fi
