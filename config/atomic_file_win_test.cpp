@@ -89,6 +89,8 @@ struct HeldCase {
   DWORD sharing;
 };
 
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.label; }
+
 class HeldOpenTest : public WindowsReplaceTest,
                      public ::testing::WithParamInterface<HeldCase> {};
 
@@ -125,6 +127,8 @@ struct BadPathCase {
   DWORD code;
   const char* text;
 };
+
+void PrintTo(const BadPathCase& c, std::ostream* os) { *os << c.label; }
 
 class BadPathTest : public WindowsReplaceTest,
                     public ::testing::WithParamInterface<BadPathCase> {};
