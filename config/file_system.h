@@ -40,7 +40,8 @@ class TFileSystem {
   virtual int Status(const std::filesystem::path& path,
                      TFileStatus* status) = 0;
   // 0 when this process may write the existing file `path`; access denied
-  // for a read-only file.
+  // for a read-only file (on Windows, a sharing violation for a file that
+  // another program holds open against writing).
   virtual int CheckWritable(const std::filesystem::path& path) = 0;
   // Creates `path` for writing; fails if any file or link has that name.
   // Others may read it meanwhile but not write it.
