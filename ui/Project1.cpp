@@ -1,0 +1,14 @@
+// Program entry: the application, the main window, the event loop. The
+// program ends when the window is closed.
+
+#include <QApplication>
+
+#include "ui/Unit1.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QGuiApplication::setDesktopFileName("org.quillonconf.QuillonConf");
+  quillon::TForm1 form;
+  form.show();
+  return application.exec();
+}

@@ -1,0 +1,327 @@
+#include "ui/Unit1.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolTip>
+
+#include <filesystem>
+#include <limits>
+
+#include "config/boot_ini.h"
+#include "config/io_failure.h"
+#include "ui/error_display.h"
+#include "ui/radio_group.h"
+#include "ui/shape.h"
+#include "ui/windows_1252.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr int kChannelMax = 31;
+
+// The window's font, and where to look when a machine lacks it: the
+// metric twins of the Windows sans-serif faces first.
+void InstallFontSubstitutes() {
+  static const bool installed = [] {
+    QFont::insertSubstitutions(
+        "MS Sans Serif",
+        {"Microsoft Sans Serif", "Arial", "Liberation Sans", "DejaVu Sans"});
+    return true;
+  }();
+  (void)installed;
+}
+
+// A scroll bar moves by one for a click in its trough, whatever the style's
+// habit of jumping to the click.
+class TStepScrollStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option,
+                const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_ScrollBar_LeftClickAbsolutePosition ||
+        hint == SH_ScrollBar_MiddleClickAbsolutePosition) {
+      return 0;
+    }
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+QLabel* MakeLabel(const QString& name, const QString& text, QPoint topLeft,
+                  QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->move(topLeft);
+  // The given sizes come from the original font; fit the one we have.
+  label->adjustSize();
+  return label;
+}
+
+QLineEdit* MakeEdit(const QString& name, const QString& accessibleName,
+                    const std::string& text, QRect geometry, QWidget* parent) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(name);
+  edit->setAccessibleName(accessibleName);
+  edit->setGeometry(geometry);
+  edit->setAutoFillBackground(true);
+  // Names and paths have no length limit; Qt's default is 32767.
+  edit->setMaxLength(std::numeric_limits<int>::max());
+  edit->setValidator(new TBootTextValidator(edit));
+  edit->setText(FromWindows1252(text));
+  QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit] {
+    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())),
+                       QObject::tr("boot.ini cannot hold this character"),
+                       edit);
+  });
+  return edit;
+}
+
+QScrollBar* MakeScrollBar(const QString& name, const QString& accessibleName,
+                          int value, QPoint topLeft, QStyle* style,
+                          QWidget* parent) {
+  auto* bar = new QScrollBar(Qt::Horizontal, parent);
+  bar->setObjectName(name);
+  bar->setAccessibleName(accessibleName);
+  bar->setStyle(style);
+  bar->setGeometry(QRect(topLeft, QSize(121, 17)));
+  bar->setRange(0, kChannelMax);
+  bar->setSingleStep(1);
+  // In Qt the page step is both the trough step and the thumb's share.
+  bar->setPageStep(1);
+  bar->setValue(value);
+  bar->setFocusPolicy(Qt::StrongFocus);
+  return bar;
+}
+
+QColor SwatchColor(const QScrollBar* red, const QScrollBar* green,
+                   const QScrollBar* blue) {
+  const TScreenColor color =
+      PreviewColor(TBootColor{red->value(), green->value(), blue->value()});
+  return QColor(color.red, color.green, color.blue);
+}
+
+std::filesystem::path ToPath(const QString& fileName) {
+#ifdef _WIN32
+  return std::filesystem::path(fileName.toStdWString());
+#else
+  return std::filesystem::path(QFile::encodeName(fileName).toStdString());
+#endif
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+  InstallFontSubstitutes();
+  setObjectName("Form1");
+  setWindowTitle("Quillon conf");
+  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  // Qt takes tool windows out of quit-on-last-window-closed; this one is
+  // the program, so closing it must end the event loop.
+  setAttribute(Qt::WA_QuitOnClose, true);
+  setFixedSize(580, 446);
+  move(194, 115);
+  QFont font("MS Sans Serif");
+  font.setPointSize(8);
+  setFont(font);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+  setPalette(pal);
+  setAutoFillBackground(true);
+
+  const TBootConfig defaults = DefaultBootConfig();
+  const TScreenColor textPreview = PreviewColor(defaults.textColor);
+  auto* stepStyle = new TStepScrollStyle;
+  stepStyle->setParent(this);
+
+  // Labels and swatches first: they lie beneath every other control.
+  Label1 = MakeLabel("Label1", "Text color :", {352, 32}, this);
+  Label3 = MakeLabel("Label3", "Red", {480, 56}, this);
+  Label4 = MakeLabel("Label4", "Green", {480, 80}, this);
+  Label5 = MakeLabel("Label5", "Blue", {480, 104}, this);
+  Label2 = MakeLabel("Label2", "Background color :", {352, 128}, this);
+  Label6 = MakeLabel("Label6", "Red", {480, 144}, this);
+  Label7 = MakeLabel("Label7", "Green", {480, 168}, this);
+  Label8 = MakeLabel("Label8", "Blue", {480, 192}, this);
+  Shape1 = new TShape(
+      QColor(textPreview.red, textPreview.green, textPreview.blue), this);
+  Shape1->setObjectName("Shape1");
+  Shape1->setAccessibleName("Text color preview");
+  Shape1->setGeometry(528, 72, 33, 33);
+  // Pure white, not the 248 grey its bars stand for, until a bar moves.
+  Shape2 = new TShape(QColor(255, 255, 255), this);
+  Shape2->setObjectName("Shape2");
+  Shape2->setAccessibleName("Background color preview");
+  Shape2->setGeometry(528, 152, 33, 33);
+
+  // Then the windowed controls, bottom to top.
+  static const char* const kFixedEntries[] = {
+      "European firmware", "Drannet 0.31", "Kelpie 0.99", "SMC Recovery"};
+  QStringList bootItems;
+  for (int i = 0; i <= 8; ++i) bootItems << QString();
+  RadioGroup1 = new TRadioGroup("RadioGroup1", "Boot default", bootItems,
+                                defaults.bootDefault, QRect(8, 8, 329, 385),
+                                this);
+  QStringList selectionItems{"", "", "", ""};
+  for (const char* entry : kFixedEntries) selectionItems << entry;
+  RadioGroup2 = new TRadioGroup("RadioGroup2", "Selection default",
+                                selectionItems, defaults.selectionDefault,
+                                QRect(40, 48, 297, 345), this);
+  RadioGroup1->Button(0)->setAccessibleName("Boot default: boot selector");
+  for (int entry = 1; entry <= 8; ++entry) {
+    QString name = QString("Boot default: entry %1").arg(entry);
+    if (entry > 4) name += QString(" (%1)").arg(kFixedEntries[entry - 5]);
+    RadioGroup1->Button(entry)->setAccessibleName(name);
+  }
+  for (int i = 0; i < kCustomEntries; ++i) {
+    RadioGroup2->Button(i)->setAccessibleName(
+        QString("Selection default: entry %1").arg(i + 1));
+  }
+
+  QLineEdit** const edits[] = {&Edit1, &Edit2, &Edit3, &Edit4,
+                               &Edit5, &Edit6, &Edit7, &Edit8};
+  for (int i = 0; i < 2 * kCustomEntries; ++i) {
+    const int entry = i % kCustomEntries;
+    const bool isPath = i >= kCustomEntries;
+    *edits[i] = MakeEdit(
+        QString("Edit%1").arg(i + 1),
+        QString(isPath ? "Path of entry %1" : "Name of entry %1")
+            .arg(entry + 1),
+        isPath ? defaults.paths[entry] : defaults.names[entry],
+        QRect(isPath ? 200 : 72, 72 + 40 * entry, 121, 21), this);
+  }
+
+  Button1 = new QPushButton("Make boot.ini", this);
+  Button1->setObjectName("Button1");
+  Button1->setGeometry(400, 240, 129, 25);
+  // Enter on the focused button runs it, as Space does.
+  Button1->setAutoDefault(true);
+
+  const TBootColor text = defaults.textColor;
+  const TBootColor back = defaults.backgroundColor;
+  ScrollBar1 = MakeScrollBar("ScrollBar1", "Text color: red", text.red,
+                             {352, 48}, stepStyle, this);
+  ScrollBar2 = MakeScrollBar("ScrollBar2", "Text color: green", text.green,
+                             {352, 72}, stepStyle, this);
+  ScrollBar3 = MakeScrollBar("ScrollBar3", "Text color: blue", text.blue,
+                             {352, 96}, stepStyle, this);
+  ScrollBar4 = MakeScrollBar("ScrollBar4", "Background color: red",
+                             back.red, {352, 144}, stepStyle, this);
+  ScrollBar5 = MakeScrollBar("ScrollBar5", "Background color: green",
+                             back.green, {352, 168}, stepStyle, this);
+  ScrollBar6 = MakeScrollBar("ScrollBar6", "Background color: blue",
+                             back.blue, {352, 192}, stepStyle, this);
+
+  StaticText1 = new QLabel("Boot selector", this);
+  StaticText1->setObjectName("StaticText1");
+  StaticText1->setAutoFillBackground(true);
+  StaticText1->setGeometry(40, 32, 66, 17);
+  if (StaticText1->sizeHint().width() > StaticText1->width()) {
+    StaticText1->resize(StaticText1->sizeHint().width(), 17);
+  }
+
+  SaveDialog1 = new QFileDialog(this);
+  SaveDialog1->setObjectName("SaveDialog1");
+  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+  SaveDialog1->setFileMode(QFileDialog::AnyFile);
+  SaveDialog1->setNameFilter("Gp32 boot configuration (boot.ini)");
+  SaveDialog1->setDefaultSuffix("boot.ini");
+  SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+
+  // Keyboard order. Qt gives Tab only to the checked button of a group,
+  // so listing every button makes each group one stop.
+  QList<QWidget*> order;
+  for (QLineEdit** edit : edits) order << *edit;
+  for (TRadioGroup* group : {RadioGroup1, RadioGroup2}) {
+    for (int i = 0; i < group->Count(); ++i) order << group->Button(i);
+  }
+  order << Button1 << ScrollBar1 << ScrollBar2 << ScrollBar3 << ScrollBar4
+        << ScrollBar5 << ScrollBar6;
+  for (qsizetype i = 1; i < order.size(); ++i) {
+    setTabOrder(order[i - 1], order[i]);
+  }
+  Edit1->setFocus();
+
+  connect(ScrollBar1, &QScrollBar::valueChanged, this, &TForm1::ScrollBar1Change);
+  connect(ScrollBar2, &QScrollBar::valueChanged, this, &TForm1::ScrollBar2Change);
+  connect(ScrollBar3, &QScrollBar::valueChanged, this, &TForm1::ScrollBar3Change);
+  connect(ScrollBar4, &QScrollBar::valueChanged, this, &TForm1::ScrollBar4Change);
+  connect(ScrollBar5, &QScrollBar::valueChanged, this, &TForm1::ScrollBar5Change);
+  connect(ScrollBar6, &QScrollBar::valueChanged, this, &TForm1::ScrollBar6Change);
+  connect(Button1, &QPushButton::clicked, this, [this] {
+    // Where the command meets Qt: an exception must not unwind the event
+    // loop, so the failure is shown here and the window carries on.
+    try {
+      Button1Click();
+    } catch (const TIoFailure& failure) {
+      ShowError(QString::fromStdString(failure.text()), this);
+    }
+  });
+}
+
+void TForm1::ScrollBar1Change() { UpdateTextSwatch(); }
+void TForm1::ScrollBar2Change() { UpdateTextSwatch(); }
+void TForm1::ScrollBar3Change() { UpdateTextSwatch(); }
+void TForm1::ScrollBar4Change() { UpdateBackgroundSwatch(); }
+void TForm1::ScrollBar5Change() { UpdateBackgroundSwatch(); }
+void TForm1::ScrollBar6Change() { UpdateBackgroundSwatch(); }
+
+void TForm1::UpdateTextSwatch() {
+  Shape1->SetBrushColor(SwatchColor(ScrollBar1, ScrollBar2, ScrollBar3));
+}
+
+void TForm1::UpdateBackgroundSwatch() {
+  Shape2->SetBrushColor(SwatchColor(ScrollBar4, ScrollBar5, ScrollBar6));
+}
+
+std::optional<TBootConfig> TForm1::CollectBootConfig() {
+  TBootConfig config;
+  config.bootDefault = RadioGroup1->ItemIndex();
+  config.selectionDefault = RadioGroup2->ItemIndex();
+  const QLineEdit* const edits[] = {Edit1, Edit2, Edit3, Edit4,
+                                    Edit5, Edit6, Edit7, Edit8};
+  for (int i = 0; i < 2 * kCustomEntries; ++i) {
+    const QString text = edits[i]->text();
+    const std::optional<std::string> bytes = ToWindows1252(text);
+    // The edits refuse such text as it is typed; this holds for text put
+    // there any other way.
+    if (!bytes || !IsBootText(text)) {
+      ShowError(tr("%1 holds a character that boot.ini cannot carry")
+                    .arg(edits[i]->accessibleName()),
+                this);
+      return std::nullopt;
+    }
+    (i < kCustomEntries ? config.names[i] : config.paths[i - kCustomEntries]) =
+        *bytes;
+  }
+  config.textColor = {ScrollBar1->value(), ScrollBar2->value(),
+                      ScrollBar3->value()};
+  config.backgroundColor = {ScrollBar4->value(), ScrollBar5->value(),
+                            ScrollBar6->value()};
+  return config;
+}
+
+void TForm1::Button1Click() {
+  if (!fileName_.isEmpty()) SaveDialog1->selectFile(fileName_);
+  if (SaveDialog1->exec() != QDialog::Accepted) return;
+  const QStringList files = SaveDialog1->selectedFiles();
+  if (files.isEmpty() || files.first().isEmpty()) return;
+  fileName_ = files.first();
+
+  const std::optional<TBootConfig> config = CollectBootConfig();
+  if (!config) return;
+  WriteBootIni(ToPath(fileName_), *config);
+
+  QMessageBox done(QMessageBox::NoIcon, "!", "Done.", QMessageBox::Ok, this);
+  done.setObjectName("DoneBox");
+  done.exec();
+}
+
+}  // namespace quillon

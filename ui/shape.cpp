@@ -1,0 +1,26 @@
+#include "ui/shape.h"
+
+#include <QPainter>
+
+namespace quillon {
+
+TShape::TShape(QColor brushColor, QWidget* parent)
+    : QWidget(parent), brushColor_(brushColor) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TShape::SetBrushColor(QColor color) {
+  if (color == brushColor_) return;
+  brushColor_ = color;
+  update();
+}
+
+void TShape::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), brushColor_);
+  painter.setPen(QPen(Qt::black, 0));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+}  // namespace quillon

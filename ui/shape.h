@@ -1,0 +1,30 @@
+// A plain filled rectangle with a one-pixel black outline: the color
+// swatches. It takes no input and no focus.
+
+#ifndef QUILLON_UI_SHAPE_H_
+#define QUILLON_UI_SHAPE_H_
+
+#include <QColor>
+#include <QWidget>
+
+namespace quillon {
+
+class TShape : public QWidget {
+  Q_OBJECT
+
+ public:
+  TShape(QColor brushColor, QWidget* parent);
+
+  QColor BrushColor() const { return brushColor_; }
+  void SetBrushColor(QColor color);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor brushColor_;
+};
+
+}  // namespace quillon
+
+#endif  // QUILLON_UI_SHAPE_H_
