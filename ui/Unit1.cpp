@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -54,6 +55,25 @@ class TStepScrollStyle : public QProxyStyle {
   }
 };
 
+// Qt's horizontal scroll bar runs its arrow keys backwards (its controls are
+// inverted so that Up means "towards the minimum" on vertical bars); here
+// Left lowers and Right raises, like every other key.
+class TScrollBar : public QScrollBar {
+ public:
+  using QScrollBar::QScrollBar;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+      triggerAction(event->key() == Qt::Key_Left ? SliderSingleStepSub
+                                                 : SliderSingleStepAdd);
+      event->accept();
+      return;
+    }
+    QScrollBar::keyPressEvent(event);
+  }
+};
+
 QLabel* MakeLabel(const QString& name, const QString& text, QPoint topLeft,
                   QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -86,7 +106,7 @@ QLineEdit* MakeEdit(const QString& name, const QString& accessibleName,
 QScrollBar* MakeScrollBar(const QString& name, const QString& accessibleName,
                           int value, QPoint topLeft, QStyle* style,
                           QWidget* parent) {
-  auto* bar = new QScrollBar(Qt::Horizontal, parent);
+  auto* bar = new TScrollBar(Qt::Horizontal, parent);
   bar->setObjectName(name);
   bar->setAccessibleName(accessibleName);
   bar->setStyle(style);

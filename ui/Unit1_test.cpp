@@ -1,1 +1,909 @@
-// placeholder
+// Tests of the main window under the offscreen platform: the controls as
+// they start, the rows and the stacking, what the keyboard and the mouse can
+// do to them, and the "Make boot.ini" command through the real QFileDialog
+// and the real message boxes.
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cerrno>
+#include <memory>
+#include <optional>
+
+#include "config/boot_ini.h"
+#include "config/io_failure.h"
+#include "ui/Unit1.h"
+#include "ui/error_display.h"
+#include "ui/radio_group.h"
+#include "ui/shape.h"
+
+using quillon::TBootConfig;
+using quillon::TForm1;
+
+namespace {
+
+// What a message box showed before the test dismissed it.
+struct TBoxSeen {
+  QString objectName;
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QList<QMessageBox::StandardButton> buttons;
+};
+
+enum class TDialogAction { kCancel, kConfirmAsShown, kConfirmTyped };
+
+// One run of the command, as the modal windows saw it.
+struct TCommandRun {
+  bool dialogSeen = false;
+  QString dialogNameOnOpen;    // the file name field as the dialog opened
+  QString dialogFolderOnOpen;
+  QString dialogTitle;
+  std::optional<TBoxSeen> box;  // the box that followed the dialog, if any
+  QStringList unexpected;       // any other modal window
+};
+
+QAbstractButton* DialogButton(QFileDialog* dialog, QDialogButtonBox::ButtonRole role) {
+  auto* box = dialog->findChild<QDialogButtonBox*>("buttonBox");
+  if (box == nullptr) return nullptr;
+  for (QAbstractButton* button : box->buttons()) {
+    if (box->buttonRole(button) == role) return button;
+  }
+  return nullptr;
+}
+
+// Clicks Button1, then works every modal window that opens from inside its
+// exec(): the save dialog gets `action`, with `typed` entered in its file
+// name field for kConfirmTyped; a message box is recorded and its OK button
+// clicked.
+TCommandRun RunCommand(TForm1& form, TDialogAction action,
+                       const QString& typed = QString()) {
+  TCommandRun run;
+  QPointer<QWidget> handled;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == handled || !modal->isVisible()) return;
+    handled = modal;
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      run.dialogSeen = true;
+      auto* nameEdit = dialog->findChild<QLineEdit*>("fileNameEdit");
+      run.dialogNameOnOpen = nameEdit ? nameEdit->text() : QString("<no field>");
+      run.dialogFolderOnOpen = dialog->directory().absolutePath();
+      run.dialogTitle = dialog->windowTitle();
+      if (action == TDialogAction::kConfirmTyped && nameEdit != nullptr) {
+        nameEdit->setText(typed);
+      }
+      QAbstractButton* button = DialogButton(
+          dialog, action == TDialogAction::kCancel ? QDialogButtonBox::RejectRole
+                                                   : QDialogButtonBox::AcceptRole);
+      if (button != nullptr) {
+        QTest::mouseClick(button, Qt::LeftButton);
+      } else {
+        run.unexpected << "dialog without its buttons";
+        dialog->reject();
+      }
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      TBoxSeen seen{box->objectName(), box->windowTitle(), box->text(),
+                    box->icon(), {}};
+      for (QAbstractButton* button : box->buttons()) {
+        seen.buttons << box->standardButton(button);
+      }
+      if (run.box) run.unexpected << "second box: " + seen.text;
+      run.box = seen;
+      if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+        QTest::mouseClick(ok, Qt::LeftButton);
+      } else {
+        box->reject();
+      }
+    } else {
+      run.unexpected << modal->metaObject()->className();
+      modal->close();
+    }
+  });
+  poll.start();
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  return run;
+}
+
+QByteArray ReadAll(const QString& fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) return "<unreadable>";
+  return file.readAll();
+}
+
+QByteArray Bytes(const TBootConfig& config) {
+  return QByteArray::fromStdString(quillon::FormatBootIni(config));
+}
+
+QColor Rgb(int red, int green, int blue) { return QColor(red, green, blue); }
+
+// The on-screen rectangle of one part of a scroll bar.
+QRect ScrollBarPart(QScrollBar* bar, QStyle::SubControl part) {
+  QStyleOptionSlider option;
+  option.initFrom(bar);
+  option.subControls = QStyle::SC_All;
+  option.orientation = bar->orientation();
+  option.state |= QStyle::State_Horizontal;
+  option.minimum = bar->minimum();
+  option.maximum = bar->maximum();
+  option.sliderPosition = bar->sliderPosition();
+  option.sliderValue = bar->value();
+  option.singleStep = bar->singleStep();
+  option.pageStep = bar->pageStep();
+  return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
+}
+
+// Paints its whole area in one color.
+class TFill : public QWidget {
+ public:
+  TFill(QColor color, QWidget* parent) : QWidget(parent), color_(color) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), color_); }
+
+ private:
+  QColor color_;
+};
+
+void TypeText(QWidget* widget, const QString& text) {
+  for (QChar c : text) {
+    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c),
+                        Qt::NoModifier);
+  }
+}
+
+}  // namespace
+
+class TestForm1 : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void window();
+  void closingEndsTheEventLoop();
+  void controls_data();
+  void controls();
+  void labelsFitTheirText_data();
+  void labelsFitTheirText();
+  void rows_data();
+  void rows();
+  void defaults();
+  void coveredPartsTakeNoClicks();
+  void coveredPartsStayHidden();
+  void radioGroupsKeepOneSelection_data();
+  void radioGroupsKeepOneSelection();
+  void tabOrder();
+  void scrollBarsStepByOne_data();
+  void scrollBarsStepByOne();
+  void swatches_data();
+  void swatches();
+  void editsKeepWritableText_data();
+  void editsKeepWritableText();
+  void accessibleNames_data();
+  void accessibleNames();
+
+  void commandWritesTheWindow_data();
+  void commandWritesTheWindow();
+  void dialogSettings();
+  void cancelWritesNothing();
+  void secondRunReusesTheName();
+  void failureShowsTheErrorBox_data();
+  void failureShowsTheErrorBox();
+  void unwritableTextRefusesTheCommand();
+  void errorTextGetsAFullStop_data();
+  void errorTextGetsAFullStop();
+  void applicationTitle_data();
+  void applicationTitle();
+
+ private:
+  template <typename T>
+  T* Find(const QString& name) const {
+    T* widget = form_->findChild<T*>(name);
+    if (widget == nullptr) qWarning("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
+    return widget;
+  }
+  // Clicks the window at a client point, so that whichever control is on
+  // top there gets the click.
+  void ClickAt(QPoint point) {
+    QWidget* target = form_->childAt(point);
+    if (target == nullptr) target = form_.get();
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(form_.get(), point));
+  }
+
+  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<QTemporaryDir> folder_;
+};
+
+void TestForm1::init() {
+  form_ = std::make_unique<TForm1>();
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  form_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  folder_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(folder_->isValid());
+}
+
+void TestForm1::cleanup() {
+  form_.reset();
+  folder_.reset();
+}
+
+void TestForm1::window() {
+  QCOMPARE(form_->objectName(), QString("Form1"));
+  QCOMPARE(form_->windowTitle(), QString("Quillon conf"));
+  QCOMPARE(form_->windowType(), Qt::Tool);
+  const Qt::WindowFlags flags = form_->windowFlags();
+  QVERIFY2(flags & Qt::WindowCloseButtonHint, "no close button");
+  QVERIFY2(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                      Qt::WindowContextHelpButtonHint)),
+           "a title bar button besides close");
+  QCOMPARE(form_->size(), QSize(580, 446));
+  QCOMPARE(form_->minimumSize(), QSize(580, 446));
+  QCOMPARE(form_->maximumSize(), QSize(580, 446));
+  QCOMPARE(form_->pos(), QPoint(194, 115));
+  QCOMPARE(form_->palette().color(QPalette::Window),
+           form_->palette().color(QPalette::Button));
+
+  const QFont font = form_->font();
+  QCOMPARE(font.family(), QString("MS Sans Serif"));
+  QCOMPARE(font.pointSize(), 8);
+  const QFontInfo shown(font);
+  QVERIFY2(QStringList({"MS Sans Serif", "Microsoft Sans Serif", "Arial",
+                        "Liberation Sans", "DejaVu Sans"})
+               .contains(shown.family()),
+           qPrintable("font shown as " + shown.family()));
+  if (form_->logicalDpiY() == 96) QCOMPARE(shown.pixelSize(), 11);
+}
+
+void TestForm1::closingEndsTheEventLoop() {
+  // Qt leaves tool windows out of quit-on-last-window-closed by default.
+  QVERIFY(form_->testAttribute(Qt::WA_QuitOnClose));
+  QTimer::singleShot(0, form_.get(), &QWidget::close);
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  watchdog.start(5000);
+  QCOMPARE(QApplication::exec(), 0);
+}
+
+void TestForm1::controls_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QRect>("geometry");
+  QTest::addColumn<QString>("text");
+  auto row = [](const char* name, QRect geometry, const char* text) {
+    QTest::newRow(name) << QString(name) << geometry << QString::fromUtf8(text);
+  };
+  row("RadioGroup1", {8, 8, 329, 385}, "Boot default");
+  row("RadioGroup2", {40, 48, 297, 345}, "Selection default");
+  row("Edit1", {72, 72, 121, 21}, "Fennick 1.5b");
+  row("Edit2", {72, 112, 121, 21}, "Tethra");
+  row("Edit3", {72, 152, 121, 21}, "Lumo");
+  row("Edit4", {72, 192, 121, 21}, "Orvalis");
+  row("Edit5", {200, 72, 121, 21}, "gp:\\gpmm\\fennick.fxe");
+  row("Edit6", {200, 112, 121, 21}, "gp:\\gpmm\\tethra.fxe");
+  row("Edit7", {200, 152, 121, 21}, "gp:\\gpmm\\lumo.fxe");
+  row("Edit8", {200, 192, 121, 21}, "gp:\\gpmm\\orvalis.fxe");
+  row("ScrollBar1", {352, 48, 121, 17}, "");
+  row("ScrollBar2", {352, 72, 121, 17}, "");
+  row("ScrollBar3", {352, 96, 121, 17}, "");
+  row("ScrollBar4", {352, 144, 121, 17}, "");
+  row("ScrollBar5", {352, 168, 121, 17}, "");
+  row("ScrollBar6", {352, 192, 121, 17}, "");
+  row("Shape1", {528, 72, 33, 33}, "");
+  row("Shape2", {528, 152, 33, 33}, "");
+  row("Button1", {400, 240, 129, 25}, "Make boot.ini");
+}
+
+void TestForm1::controls() {
+  QFETCH(QString, name);
+  QFETCH(QRect, geometry);
+  QFETCH(QString, text);
+  QWidget* widget = Find<QWidget>(name);
+  QVERIFY(widget);
+  QCOMPARE(widget->parentWidget(), form_.get());
+  QCOMPARE(widget->geometry(), geometry);
+  if (auto* group = qobject_cast<QGroupBox*>(widget)) QCOMPARE(group->title(), text);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) QCOMPARE(edit->text(), text);
+  if (auto* button = qobject_cast<QPushButton*>(widget)) QCOMPARE(button->text(), text);
+}
+
+void TestForm1::labelsFitTheirText_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QPoint>("topLeft");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("StaticText1") << "StaticText1" << QPoint(40, 32) << "Boot selector";
+  QTest::newRow("Label1") << "Label1" << QPoint(352, 32) << "Text color :";
+  QTest::newRow("Label2") << "Label2" << QPoint(352, 128) << "Background color :";
+  QTest::newRow("Label3") << "Label3" << QPoint(480, 56) << "Red";
+  QTest::newRow("Label4") << "Label4" << QPoint(480, 80) << "Green";
+  QTest::newRow("Label5") << "Label5" << QPoint(480, 104) << "Blue";
+  QTest::newRow("Label6") << "Label6" << QPoint(480, 144) << "Red";
+  QTest::newRow("Label7") << "Label7" << QPoint(480, 168) << "Green";
+  QTest::newRow("Label8") << "Label8" << QPoint(480, 192) << "Blue";
+}
+
+void TestForm1::labelsFitTheirText() {
+  QFETCH(QString, name);
+  QFETCH(QPoint, topLeft);
+  QFETCH(QString, text);
+  auto* label = Find<QLabel>(name);
+  QVERIFY(label);
+  QCOMPARE(label->text(), text);
+  QCOMPARE(label->pos(), topLeft);
+  const QSize needed = label->fontMetrics().size(Qt::TextSingleLine, text);
+  QVERIFY2(label->width() >= needed.width() && label->height() >= needed.height(),
+           qPrintable(QString("%1 is %2x%3 but its text needs %4x%5")
+                          .arg(name).arg(label->width()).arg(label->height())
+                          .arg(needed.width()).arg(needed.height())));
+  QVERIFY2(label->focusPolicy() == Qt::NoFocus, "a label takes focus");
+}
+
+void TestForm1::rows_data() {
+  QTest::addColumn<QString>("group");
+  QTest::addColumn<int>("index");
+  QTest::addColumn<QRect>("clientGeometry");
+  QTest::addColumn<QString>("caption");
+  static const char* const kCaptions[] = {"", "", "", "", "European firmware",
+                                          "Drannet 0.31", "Kelpie 0.99", "SMC Recovery"};
+  for (int i = 0; i <= 8; ++i) {
+    QTest::addRow("RadioGroup1 %d", i)
+        << "RadioGroup1" << i << QRect(16, 25 + 40 * i, 319, 40) << QString();
+  }
+  for (int i = 0; i <= 7; ++i) {
+    QTest::addRow("RadioGroup2 %d", i)
+        << "RadioGroup2" << i << QRect(48, 65 + 40 * i, 287, 40) << QString(kCaptions[i]);
+  }
+}
+
+void TestForm1::rows() {
+  QFETCH(QString, group);
+  QFETCH(int, index);
+  QFETCH(QRect, clientGeometry);
+  QFETCH(QString, caption);
+  auto* radioGroup = Find<quillon::TRadioGroup>(group);
+  QVERIFY(radioGroup);
+  QCOMPARE(radioGroup->Count(), group == "RadioGroup1" ? 9 : 8);
+  QRadioButton* button = radioGroup->Button(index);
+  QCOMPARE(button->objectName(), group + "Button" + QString::number(index));
+  const QRect shown(button->mapTo(form_.get(), QPoint(0, 0)), button->size());
+  QCOMPARE(shown, clientGeometry);
+  QCOMPARE(button->text(), caption);
+}
+
+void TestForm1::defaults() {
+  QCOMPARE(form_->RadioGroup1->ItemIndex(), 0);
+  QVERIFY(form_->RadioGroup1->Button(0)->isChecked());
+  QCOMPARE(form_->RadioGroup2->ItemIndex(), 4);
+  QCOMPARE(form_->RadioGroup2->Button(4)->text(), QString("European firmware"));
+  for (QScrollBar* bar : {form_->ScrollBar1, form_->ScrollBar2, form_->ScrollBar3})
+    QCOMPARE(bar->value(), 0);
+  for (QScrollBar* bar : {form_->ScrollBar4, form_->ScrollBar5, form_->ScrollBar6})
+    QCOMPARE(bar->value(), 31);
+  QCOMPARE(form_->Shape1->BrushColor(), Rgb(0, 0, 0));
+  QCOMPARE(form_->Shape2->BrushColor(), Rgb(255, 255, 255));
+  QCOMPARE(form_->StaticText1->text(), QString("Boot selector"));
+  QCOMPARE(QApplication::focusWidget(), form_->Edit1);
+  const std::optional<TBootConfig> config = form_->CollectBootConfig();
+  QVERIFY(config);
+  QVERIFY2(*config == quillon::DefaultBootConfig(), "the window does not start on the defaults");
+}
+
+void TestForm1::coveredPartsTakeNoClicks() {
+  // Row 3 of RadioGroup1 lies under RadioGroup2 except for its left strip.
+  // Rows 5..8 of RadioGroup1 lie under RadioGroup2's captioned buttons
+  // except for their left strip: a click there goes to RadioGroup2.
+  ClickAt({200, 325});  // row 7, right of "Kelpie 0.99"
+  QCOMPARE(form_->RadioGroup1->ItemIndex(), 0);
+  QCOMPARE(form_->RadioGroup2->ItemIndex(), 6);
+  ClickAt({30, 25 + 3 * 40 + 20});  // row 3, in the visible strip
+  QCOMPARE(form_->RadioGroup1->ItemIndex(), 3);
+  // An edit covers RadioGroup2's uncaptioned button of its row.
+  ClickAt({150, 82});
+  QCOMPARE(form_->RadioGroup2->ItemIndex(), 6);
+  QCOMPARE(QApplication::focusWidget(), form_->Edit1);
+  ClickAt({196, 82});  // the strip between Edit1 and Edit5
+  QCOMPARE(form_->RadioGroup2->ItemIndex(), 0);
+}
+
+void TestForm1::coveredPartsStayHidden() {
+  // Paint the buttons underneath all over, RadioGroup1's red and
+  // RadioGroup2's blue; where something covers them that color may not show.
+  for (quillon::TRadioGroup* group : {form_->RadioGroup1, form_->RadioGroup2}) {
+    for (int i = 0; i < group->Count(); ++i) {
+      QRadioButton* button = group->Button(i);
+      auto* paint = new TFill(group == form_->RadioGroup1 ? Qt::red : Qt::blue, button);
+      paint->setGeometry(button->rect());
+      paint->show();
+    }
+  }
+  const QImage shot = form_->grab().toImage();
+  // Tinted counts too: a translucent cover would let the color through.
+  auto isRed = [&](QPoint p) {
+    const QColor c = shot.pixelColor(p * shot.devicePixelRatio());
+    return c.red() - c.green() > 60;
+  };
+  auto isBlue = [&](QPoint p) {
+    const QColor c = shot.pixelColor(p * shot.devicePixelRatio());
+    return c.blue() - c.green() > 60;
+  };
+  QVERIFY2(isRed({36, 305}), "fixture broken: RadioGroup1's strip is not red");
+  QVERIFY2(isBlue({196, 85}), "fixture broken: RadioGroup2's strip is not blue");
+  QVERIFY2(!isRed({200, 300}), "RadioGroup1 shows through RadioGroup2");
+  QVERIFY2(!isRed({44, 200}), "RadioGroup1 shows through RadioGroup2's frame");
+  QVERIFY2(!isRed({60, 40}), "RadioGroup1 shows through StaticText1");
+  QVERIFY2(!isBlue({150, 85}), "RadioGroup2 shows through Edit1");
+  QVERIFY2(!isBlue({250, 205}), "RadioGroup2 shows through Edit8");
+}
+
+void TestForm1::radioGroupsKeepOneSelection_data() {
+  QTest::addColumn<QString>("group");
+  QTest::addColumn<int>("start");
+  QTest::newRow("RadioGroup1") << "RadioGroup1" << 0;
+  QTest::newRow("RadioGroup2") << "RadioGroup2" << 4;
+}
+
+void TestForm1::radioGroupsKeepOneSelection() {
+  QFETCH(QString, group);
+  QFETCH(int, start);
+  auto* radioGroup = Find<quillon::TRadioGroup>(group);
+  QVERIFY(radioGroup);
+  auto checkedCount = [&] {
+    int count = 0;
+    for (int i = 0; i < radioGroup->Count(); ++i) count += radioGroup->Button(i)->isChecked();
+    return count;
+  };
+  QRadioButton* selected = radioGroup->Button(start);
+  // Clicking or pressing Space on the selected button does not clear it.
+  QTest::mouseClick(selected, Qt::LeftButton, {}, QPoint(6, 20));
+  QCOMPARE(radioGroup->ItemIndex(), start);
+  selected->setFocus();
+  QTest::keyClick(selected, Qt::Key_Space);
+  QCOMPARE(radioGroup->ItemIndex(), start);
+  // Arrow keys move the one selection; at the ends they stop.
+  QTest::keyClick(selected, Qt::Key_Down);
+  QCOMPARE(radioGroup->ItemIndex(), start + 1);
+  QCOMPARE(checkedCount(), 1);
+  for (int i = 0; i < 12; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  QCOMPARE(radioGroup->ItemIndex(), radioGroup->Count() - 1);
+  for (int i = 0; i < 12; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  QCOMPARE(radioGroup->ItemIndex(), 0);
+  QCOMPARE(checkedCount(), 1);
+  QCOMPARE(QApplication::focusWidget(), radioGroup->Button(0));
+}
+
+void TestForm1::tabOrder() {
+  const QList<QWidget*> expected{
+      form_->Edit1, form_->Edit2, form_->Edit3, form_->Edit4, form_->Edit5,
+      form_->Edit6, form_->Edit7, form_->Edit8, form_->RadioGroup1->Button(0),
+      form_->RadioGroup2->Button(4), form_->Button1, form_->ScrollBar1,
+      form_->ScrollBar2, form_->ScrollBar3, form_->ScrollBar4,
+      form_->ScrollBar5, form_->ScrollBar6, form_->Edit1};
+  auto walk = [&](Qt::Key key, const QList<QWidget*>& stops) {
+    for (qsizetype i = 1; i < stops.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), key);
+      QWidget* now = QApplication::focusWidget();
+      QVERIFY2(now == stops[i],
+               qPrintable(QString("stop %1 is %2, expected %3").arg(i)
+                              .arg(now ? now->objectName() : "nothing")
+                              .arg(stops[i]->objectName())));
+    }
+  };
+  QCOMPARE(QApplication::focusWidget(), form_->Edit1);
+  walk(Qt::Key_Tab, expected);
+  QList<QWidget*> reversed(expected.rbegin(), expected.rend());
+  walk(Qt::Key_Backtab, reversed);
+  // A group's one stop follows its selection.
+  form_->RadioGroup1->SetItemIndex(3);
+  form_->Edit8->setFocus();
+  QTest::keyClick(form_->Edit8, Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), form_->RadioGroup1->Button(3));
+}
+
+void TestForm1::scrollBarsStepByOne_data() {
+  QTest::addColumn<int>("bar");
+  for (int bar = 1; bar <= 6; ++bar) QTest::addRow("ScrollBar%d", bar) << bar;
+}
+
+void TestForm1::scrollBarsStepByOne() {
+  QFETCH(int, bar);
+  auto* scrollBar = Find<QScrollBar>(QString("ScrollBar%1").arg(bar));
+  QVERIFY(scrollBar);
+  quillon::TShape* swatch = bar <= 3 ? form_->Shape1 : form_->Shape2;
+  auto swatchChannel = [&] {
+    const QColor c = swatch->BrushColor();
+    const int channel = (bar - 1) % 3;
+    return channel == 0 ? c.red() : channel == 1 ? c.green() : c.blue();
+  };
+  auto expectValue = [&](int value, const char* how) {
+    QVERIFY2(scrollBar->value() == value,
+             qPrintable(QString("after %1: %2, expected %3").arg(how)
+                            .arg(scrollBar->value()).arg(value)));
+    QVERIFY2(swatchChannel() == value * 8,
+             qPrintable(QString("swatch did not follow %1").arg(how)));
+  };
+  QCOMPARE(scrollBar->minimum(), 0);
+  QCOMPARE(scrollBar->maximum(), 31);
+  QCOMPARE(scrollBar->orientation(), Qt::Horizontal);
+
+  scrollBar->setFocus();
+  QTest::keyClick(scrollBar, Qt::Key_Home);
+  expectValue(0, "Home");
+  QTest::keyClick(scrollBar, Qt::Key_Left);
+  expectValue(0, "Left at 0");
+  QTest::keyClick(scrollBar, Qt::Key_Right);
+  expectValue(1, "Right");
+  QTest::keyClick(scrollBar, Qt::Key_PageDown);
+  expectValue(2, "PageDown");
+
+  QTest::mouseClick(scrollBar, Qt::LeftButton, {},
+                    ScrollBarPart(scrollBar, QStyle::SC_ScrollBarAddLine).center());
+  expectValue(3, "a click on the right arrow");
+  QTest::mouseClick(scrollBar, Qt::LeftButton, {},
+                    ScrollBarPart(scrollBar, QStyle::SC_ScrollBarAddPage).center());
+  expectValue(4, "a click in the trough");
+  QTest::mouseClick(scrollBar, Qt::LeftButton, {},
+                    ScrollBarPart(scrollBar, QStyle::SC_ScrollBarSubPage).center());
+  expectValue(3, "a click in the trough on the left");
+
+  // Drag the thumb far beyond the right end.
+  const QPoint thumb = ScrollBarPart(scrollBar, QStyle::SC_ScrollBarSlider).center();
+  QTest::mousePress(scrollBar, Qt::LeftButton, {}, thumb);
+  QMouseEvent move(QEvent::MouseMove, QPointF(thumb + QPoint(400, 0)),
+                   scrollBar->mapToGlobal(QPointF(thumb + QPoint(400, 0))),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(scrollBar, &move);
+  expectValue(31, "dragging the thumb");
+  QTest::mouseRelease(scrollBar, Qt::LeftButton, {}, thumb + QPoint(400, 0));
+  QTest::keyClick(scrollBar, Qt::Key_Right);
+  expectValue(31, "Right at 31");
+  QTest::keyClick(scrollBar, Qt::Key_End);
+  expectValue(31, "End");
+  QTest::mouseClick(scrollBar, Qt::LeftButton, {},
+                    ScrollBarPart(scrollBar, QStyle::SC_ScrollBarAddLine).center());
+  expectValue(31, "a click on the right arrow at 31");
+}
+
+void TestForm1::swatches_data() {
+  QTest::addColumn<QList<int>>("bars");  // positions of ScrollBar1..6
+  QTest::addColumn<QColor>("shape1");
+  QTest::addColumn<QColor>("shape2");
+  QTest::newRow("untouched") << QList<int>{0, 0, 0, 31, 31, 31} << Rgb(0, 0, 0)
+                             << Rgb(255, 255, 255);
+  QTest::newRow("ScrollBar5 to 30") << QList<int>{0, 0, 0, 31, 30, 31}
+                                    << Rgb(0, 0, 0) << Rgb(248, 240, 248);
+  QTest::newRow("text 1, 2, 3") << QList<int>{1, 2, 3, 31, 31, 31}
+                                << Rgb(8, 16, 24) << Rgb(255, 255, 255);
+  QTest::newRow("text blue only") << QList<int>{0, 0, 31, 31, 31, 31}
+                                  << Rgb(0, 0, 248) << Rgb(255, 255, 255);
+  QTest::newRow("background red 0") << QList<int>{0, 0, 0, 0, 31, 31}
+                                    << Rgb(0, 0, 0) << Rgb(0, 248, 248);
+  QTest::newRow("background there and back") << QList<int>{0, 0, 0, 31, 31, 31, 30, 31}
+                                              << Rgb(0, 0, 0) << Rgb(248, 248, 248);
+}
+
+void TestForm1::swatches() {
+  QFETCH(QList<int>, bars);
+  QFETCH(QColor, shape1);
+  QFETCH(QColor, shape2);
+  QScrollBar* const all[] = {form_->ScrollBar1, form_->ScrollBar2, form_->ScrollBar3,
+                             form_->ScrollBar4, form_->ScrollBar5, form_->ScrollBar6};
+  // Entries past the sixth move ScrollBar6 again (value pairs: bar 6 to x).
+  for (qsizetype i = 0; i < bars.size(); ++i) all[std::min<qsizetype>(i, 5)]->setValue(bars[i]);
+  QCOMPARE(form_->Shape1->BrushColor(), shape1);
+  QCOMPARE(form_->Shape2->BrushColor(), shape2);
+  // What is on screen, inside the outline.
+  const QImage one = form_->Shape1->grab().toImage();
+  const QImage two = form_->Shape2->grab().toImage();
+  QCOMPARE(one.pixelColor(one.rect().center()), shape1);
+  QCOMPARE(two.pixelColor(two.rect().center()), shape2);
+  QCOMPARE(one.pixelColor(0, 0), QColor(Qt::black));
+}
+
+void TestForm1::editsKeepWritableText_data() {
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<QString>("input");
+  QTest::addColumn<QString>("expected");
+  const QString kept = "kept";
+  QTest::newRow("paste CR LF") << "paste" << "one\r\ntwo\n" << "keptonetwo";
+  QTest::newRow("paste a path with its line end") << "paste" << "gp:\\a.fxe\n" << "keptgp:\\a.fxe";
+  QTest::newRow("drop CR LF") << "drop" << "a\r\nb" << "keptab";
+  QTest::newRow("type Western European") << "type" << QString::fromUtf8("Café €ß") << QString::fromUtf8("keptCafé €ß");
+  QTest::newRow("paste Western European") << "paste" << QString::fromUtf8("Ærø ‰") << QString::fromUtf8("keptÆrø ‰");
+  QTest::newRow("type a letter the set lacks") << "type" << QString::fromUtf8("aĀb") << "keptab";
+  QTest::newRow("paste a letter the set lacks") << "paste" << QString::fromUtf8("aĀb") << kept;
+  QTest::newRow("drop a letter the set lacks") << "drop" << QString::fromUtf8("中文") << kept;
+  QTest::newRow("paste an emoji") << "paste" << QString::fromUtf8("x😀") << kept;
+  QTest::newRow("paste past 32767 characters") << "paste" << QString(40000, u'x')
+                                               << kept + QString(40000, u'x');
+}
+
+void TestForm1::editsKeepWritableText() {
+  QFETCH(QString, how);
+  QFETCH(QString, input);
+  QFETCH(QString, expected);
+  QLineEdit* edit = form_->Edit3;
+  edit->setText("kept");
+  edit->setFocus();
+  edit->end(false);
+  if (how == "paste") {
+    QGuiApplication::clipboard()->setText(input);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  } else if (how == "type") {
+    TypeText(edit, input);
+    QTest::keyClick(edit, Qt::Key_Return);  // never a line break
+  } else {
+    QMimeData data;
+    data.setText(input);
+    const QPoint at = edit->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(edit, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(edit, &move);
+    QDropEvent drop(QPointF(edit->width() - 2, at.y()), Qt::CopyAction, &data,
+                    Qt::LeftButton, {});
+    QApplication::sendEvent(edit, &drop);
+  }
+  QCOMPARE(edit->text(), expected);
+  QVERIFY(!edit->text().contains(u'\n') && !edit->text().contains(u'\r'));
+}
+
+void TestForm1::accessibleNames_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("accessibleName");
+  QTest::newRow("b0") << "RadioGroup1Button0" << "Boot default: boot selector";
+  QTest::newRow("b3") << "RadioGroup1Button3" << "Boot default: entry 3";
+  QTest::newRow("b8") << "RadioGroup1Button8" << "Boot default: entry 8 (SMC Recovery)";
+  QTest::newRow("s3") << "RadioGroup2Button2" << "Selection default: entry 3";
+  QTest::newRow("s8") << "RadioGroup2Button7" << "SMC Recovery";
+  QTest::newRow("Edit3") << "Edit3" << "Name of entry 3";
+  QTest::newRow("Edit7") << "Edit7" << "Path of entry 3";
+  QTest::newRow("ScrollBar5") << "ScrollBar5" << "Background color: green";
+  QTest::newRow("Shape1") << "Shape1" << "Text color preview";
+  QTest::newRow("Shape2") << "Shape2" << "Background color preview";
+}
+
+void TestForm1::accessibleNames() {
+  QFETCH(QString, name);
+  QFETCH(QString, accessibleName);
+  QWidget* widget = Find<QWidget>(name);
+  QVERIFY(widget);
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+  QVERIFY(accessible);
+  QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
+}
+
+void TestForm1::commandWritesTheWindow_data() {
+  QTest::addColumn<int>("bootRow");
+  QTest::addColumn<int>("selectionRow");
+  QTest::addColumn<QString>("name3");  // typed over Edit3's text; null keeps it
+  QTest::addColumn<QByteArray>("name3Bytes");
+  QTest::addColumn<int>("textBlue");
+  QTest::addColumn<int>("backgroundGreen");
+  QTest::addColumn<QByteArray>("head");
+  QTest::addColumn<QByteArray>("tail");
+  QTest::newRow("untouched") << 0 << 4 << QString() << QByteArray("Lumo") << 0 << 31
+                             << QByteArray("ze\r\n") << QByteArray("\x01\x00\xFF\xFF", 4);
+  QTest::newRow("row 3, SMC Recovery") << 3 << 7 << QString() << QByteArray("Lumo") << 0 << 31
+                                       << QByteArray("ch\r\n") << QByteArray("\x01\x00\xFF\xFF", 4);
+  QTest::newRow("row 8, entry 1") << 8 << 0 << QString() << QByteArray("Lumo") << 0 << 31
+                                  << QByteArray("ha\r\n") << QByteArray("\x01\x00\xFF\xFF", 4);
+  // 0x003F = blue 31; 0xFFBF = background green 30.
+  QTest::newRow("8-bit name and colors")
+      << 0 << 4 << QString::fromUtf8("Café €") << QByteArray("Caf\xE9 \x80") << 31 << 30 << QByteArray("ze\r\n")
+      << QByteArray("\x3F\x00\xBF\xFF", 4);
+  QTest::newRow("empty name") << 0 << 4 << QString("") << QByteArray() << 0 << 31 << QByteArray("ze\r\n")
+                              << QByteArray("\x01\x00\xFF\xFF", 4);
+}
+
+void TestForm1::commandWritesTheWindow() {
+  QFETCH(int, bootRow);
+  QFETCH(int, selectionRow);
+  QFETCH(QString, name3);
+  QFETCH(QByteArray, name3Bytes);
+  QFETCH(int, textBlue);
+  QFETCH(int, backgroundGreen);
+  QFETCH(QByteArray, head);
+  QFETCH(QByteArray, tail);
+
+  TBootConfig expected = quillon::DefaultBootConfig();
+  // Select rows with the mouse on the visible part of each button.
+  if (bootRow != 0) ClickAt({30, 25 + 40 * bootRow + 20});
+  QCOMPARE(form_->RadioGroup1->ItemIndex(), bootRow);
+  expected.bootDefault = bootRow;
+  if (selectionRow != 4) ClickAt({56, 65 + 40 * selectionRow + 20});
+  QCOMPARE(form_->RadioGroup2->ItemIndex(), selectionRow);
+  expected.selectionDefault = selectionRow;
+  if (!name3.isNull()) {
+    form_->Edit3->setFocus();
+    QTest::keyClick(form_->Edit3, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form_->Edit3, Qt::Key_Delete);
+    TypeText(form_->Edit3, name3);
+    QCOMPARE(form_->Edit3->text(), name3);
+  }
+  expected.names[2] = name3Bytes.toStdString();
+  form_->ScrollBar3->setValue(textBlue);
+  expected.textColor.blue = textBlue;
+  form_->ScrollBar5->setValue(backgroundGreen);
+  expected.backgroundColor.green = backgroundGreen;
+
+  const QString fileName = folder_->filePath("boot.ini");
+  const TCommandRun run = RunCommand(*form_, TDialogAction::kConfirmTyped, fileName);
+  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
+  QVERIFY2(run.dialogSeen, "no save dialog");
+  QVERIFY2(run.box.has_value(), "no box after the dialog");
+  QCOMPARE(run.box->objectName, QString("DoneBox"));
+  QCOMPARE(run.box->text, QString("Done."));
+  QCOMPARE(run.box->title, QString("!"));
+  QCOMPARE(run.box->icon, QMessageBox::NoIcon);
+  QCOMPARE(run.box->buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+
+  const QByteArray written = ReadAll(fileName);
+  QCOMPARE(written, Bytes(expected));
+  QVERIFY(written.startsWith(head));
+  QVERIFY(written.endsWith(tail));
+}
+
+void TestForm1::dialogSettings() {
+  QFileDialog* dialog = form_->SaveDialog1;
+  QCOMPARE(dialog->objectName(), QString("SaveDialog1"));
+  QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+  QCOMPARE(dialog->nameFilters(), QStringList{"Gp32 boot configuration (boot.ini)"});
+  QCOMPARE(dialog->defaultSuffix(), QString("boot.ini"));
+  QVERIFY2(dialog->testOption(QFileDialog::DontConfirmOverwrite), "asks before replacing");
+  QVERIFY2(dialog->maximumSize() != dialog->minimumSize(), "not resizable");
+
+  // A name without extension gets the default one, in the dialog's folder.
+  const TCommandRun run =
+      RunCommand(*form_, TDialogAction::kConfirmTyped, folder_->filePath("card"));
+  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
+  QCOMPARE(run.dialogNameOnOpen, QString());
+  QCOMPARE(run.dialogTitle, QFileDialog::tr("Save As"));  // Qt's own, none of ours
+  QVERIFY(run.box);
+  QCOMPARE(ReadAll(folder_->filePath("card.boot.ini")), Bytes(quillon::DefaultBootConfig()));
+}
+
+void TestForm1::cancelWritesNothing() {
+  TCommandRun run = RunCommand(*form_, TDialogAction::kCancel);
+  QVERIFY(run.dialogSeen);
+  QVERIFY2(!run.box, "a box after cancel");
+  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
+  QCOMPARE(QDir(folder_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+           QStringList());
+
+  // After a confirmed run, a cancelled one leaves that file alone.
+  const QString fileName = folder_->filePath("boot.ini");
+  run = RunCommand(*form_, TDialogAction::kConfirmTyped, fileName);
+  QVERIFY(run.box);
+  const QByteArray first = ReadAll(fileName);
+  form_->Edit1->setText("Changed");
+  run = RunCommand(*form_, TDialogAction::kCancel);
+  QVERIFY(run.dialogSeen);
+  QVERIFY2(!run.box, "a box after cancel");
+  QCOMPARE(ReadAll(fileName), first);
+  QCOMPARE(QDir(folder_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+           QStringList{"boot.ini"});
+}
+
+void TestForm1::secondRunReusesTheName() {
+  const QString fileName = folder_->filePath("boot.ini");
+  TCommandRun run = RunCommand(*form_, TDialogAction::kConfirmTyped, fileName);
+  QVERIFY(run.box);
+  form_->Edit2->setText("Second");
+  run = RunCommand(*form_, TDialogAction::kConfirmAsShown);
+  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
+  QCOMPARE(run.dialogNameOnOpen, QString("boot.ini"));
+  QCOMPARE(run.dialogFolderOnOpen, QDir(folder_->path()).absolutePath());
+  // The next window after the dialog is "Done.", not a question.
+  QVERIFY(run.box);
+  QCOMPARE(run.box->text, QString("Done."));
+  TBootConfig expected = quillon::DefaultBootConfig();
+  expected.names[1] = "Second";
+  QCOMPARE(ReadAll(fileName), Bytes(expected));
+}
+
+void TestForm1::failureShowsTheErrorBox_data() {
+  QTest::addColumn<QString>("fileName");  // "@" stands for the test folder
+  QTest::addColumn<QString>("text");
+  QTest::newRow("missing folder") << "@/missing/boot.ini"
+                                  << QString::fromStdString(quillon::IoFailureText(ENOENT)) + ".";
+  // Creating files in /sys is refused even to root.
+  QTest::newRow("access denied") << "/sys/boot.ini" << QString::fromUtf8("Accès au fichier refusé.");
+}
+
+void TestForm1::failureShowsTheErrorBox() {
+  QFETCH(QString, fileName);
+  QFETCH(QString, text);
+  fileName.replace("@", folder_->path());
+  TCommandRun run = RunCommand(*form_, TDialogAction::kConfirmTyped, fileName);
+  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
+  QVERIFY2(run.box, "no error box");
+  QCOMPARE(run.box->objectName, QString("ErrorBox"));
+  QCOMPARE(run.box->text, text);
+  QCOMPARE(run.box->title, quillon::ApplicationTitle());
+  QCOMPARE(run.box->icon, QMessageBox::Critical);
+  QCOMPARE(run.box->buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+  QVERIFY(!QFile::exists(fileName));
+
+  // The window carries on: the next command can succeed.
+  QVERIFY(form_->isVisible());
+  const QString good = folder_->filePath("boot.ini");
+  run = RunCommand(*form_, TDialogAction::kConfirmTyped, good);
+  QVERIFY(run.box);
+  QCOMPARE(run.box->text, QString("Done."));
+  QCOMPARE(ReadAll(good), Bytes(quillon::DefaultBootConfig()));
+}
+
+void TestForm1::unwritableTextRefusesTheCommand() {
+  // The edits refuse such text from the keyboard, the clipboard and drops;
+  // a program can still put it there.
+  form_->Edit3->setText(QString::fromUtf8("Lumo Ā"));
+  const QString fileName = folder_->filePath("boot.ini");
+  const TCommandRun run = RunCommand(*form_, TDialogAction::kConfirmTyped, fileName);
+  QVERIFY(run.box);
+  QCOMPARE(run.box->icon, QMessageBox::Critical);
+  QCOMPARE(run.box->text, QString("Name of entry 3 holds a character that boot.ini cannot carry."));
+  QVERIFY(!QFile::exists(fileName));
+}
+
+void TestForm1::errorTextGetsAFullStop_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("no stop") << QString::fromUtf8("Accès au fichier refusé")
+                           << QString::fromUtf8("Accès au fichier refusé.");
+  QTest::newRow("code") << "Erreur E/S 5" << "Erreur E/S 5.";
+  QTest::newRow("has a stop") << "Already." << "Already.";
+}
+
+void TestForm1::errorTextGetsAFullStop() {
+  QFETCH(QString, text);
+  QFETCH(QString, shown);
+  QString seen;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    seen = box->text();
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+  });
+  quillon::ShowError(text, form_.get());
+  QCOMPARE(seen, shown);
+}
+
+void TestForm1::applicationTitle_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("title");
+  QTest::newRow("installed") << "/usr/bin/quillon-conf" << "Quillon-conf";
+  QTest::newRow("upper case with extension") << "C:/Tools/QUILLON-CONF.EXE" << "Quillon-conf";
+  QTest::newRow("test") << "/build/ui/Ui_Tests" << "Ui_tests";
+}
+
+void TestForm1::applicationTitle() {
+  QFETCH(QString, path);
+  QFETCH(QString, title);
+  QCOMPARE(quillon::ApplicationTitleFor(path), title);
+}
+
+QTEST_MAIN(TestForm1)
+#include "Unit1_test.moc"

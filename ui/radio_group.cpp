@@ -36,6 +36,12 @@ TRadioGroup::TRadioGroup(const QString& objectName, const QString& caption,
     group_->addButton(button, i);
     buttons_.append(button);
   }
+  // One tab stop per group, on its selected button; the arrow keys move
+  // within the group. Qt itself would stop Tab on every button.
+  connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    buttons_.at(id)->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+  });
+  for (QRadioButton* button : buttons_) button->setFocusPolicy(Qt::ClickFocus);
   SetItemIndex(itemIndex);
 }
 
