@@ -6,7 +6,7 @@ set -euo pipefail
 declare -A PACKAGES=(
   [build]="cmake ninja-build g++ pkg-config"
   [window]="qt6-base-dev libgl-dev fonts-liberation2"
-  [test]="libgtest-dev googletest libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick"
+  [test]="libgtest-dev googletest libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick libx11-dev"
   [windows]="g++-mingw-w64-x86-64-posix wine wine64"
 )
 
