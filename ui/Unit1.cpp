@@ -247,14 +247,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     StaticText1->resize(StaticText1->sizeHint().width(), 17);
   }
 
-  SaveDialog1 = new QFileDialog(this);
-  SaveDialog1->setObjectName("SaveDialog1");
-  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-  SaveDialog1->setFileMode(QFileDialog::AnyFile);
-  SaveDialog1->setNameFilter("Gp32 boot configuration (boot.ini)");
-  SaveDialog1->setDefaultSuffix("boot.ini");
-  SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
-
   // Keyboard order. Qt gives Tab only to the checked button of a group,
   // so listing every button makes each group one stop.
   QList<QWidget*> order;
@@ -328,7 +320,18 @@ std::optional<TBootConfig> TForm1::CollectBootConfig() {
   return config;
 }
 
+void TForm1::CreateSaveDialog() {
+  SaveDialog1 = new QFileDialog(this);
+  SaveDialog1->setObjectName("SaveDialog1");
+  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+  SaveDialog1->setFileMode(QFileDialog::AnyFile);
+  SaveDialog1->setNameFilter("Gp32 boot configuration (boot.ini)");
+  SaveDialog1->setDefaultSuffix("boot.ini");
+  SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+}
+
 void TForm1::Button1Click() {
+  if (SaveDialog1 == nullptr) CreateSaveDialog();
   if (!fileName_.isEmpty()) SaveDialog1->selectFile(fileName_);
   if (SaveDialog1->exec() != QDialog::Accepted) return;
   const QStringList files = SaveDialog1->selectedFiles();

@@ -64,7 +64,9 @@ class TForm1 : public QWidget {
   QLabel* Label8;
   TShape* Shape2;
   QPushButton* Button1;
-  QFileDialog* SaveDialog1;
+  // Made by the first command: a QFileDialog takes longer to build than
+  // the rest of the window together.
+  QFileDialog* SaveDialog1 = nullptr;
 
   void ScrollBar1Change();
   void ScrollBar2Change();
@@ -79,6 +81,7 @@ class TForm1 : public QWidget {
   std::optional<TBootConfig> CollectBootConfig();
 
  private:
+  void CreateSaveDialog();
   void UpdateTextSwatch();
   void UpdateBackgroundSwatch();
 

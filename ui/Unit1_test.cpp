@@ -54,6 +54,7 @@ enum class TDialogAction { kCancel, kConfirmAsShown, kConfirmTyped };
 // One run of the command, as the modal windows saw it.
 struct TCommandRun {
   bool dialogSeen = false;
+  QFileDialog* dialog = nullptr;
   QString dialogNameOnOpen;    // the file name field as the dialog opened
   QString dialogFolderOnOpen;
   QString dialogTitle;
@@ -86,6 +87,7 @@ TCommandRun RunCommand(TForm1& form, TDialogAction action,
     handled = modal;
     if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
       run.dialogSeen = true;
+      run.dialog = dialog;
       auto* nameEdit = dialog->findChild<QLineEdit*>("fileNameEdit");
       run.dialogNameOnOpen = nameEdit ? nameEdit->text() : QString("<no field>");
       run.dialogFolderOnOpen = dialog->directory().absolutePath();
@@ -767,22 +769,25 @@ void TestForm1::commandWritesTheWindow() {
 }
 
 void TestForm1::dialogSettings() {
+  // A name without extension gets the default one, in the dialog's folder.
+  const TCommandRun run =
+      RunCommand(*form_, TDialogAction::kConfirmTyped, folder_->filePath("card"));
+  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
+  QVERIFY(run.dialogSeen);
+  QCOMPARE(run.dialogNameOnOpen, QString());
+  QCOMPARE(run.dialogTitle, QFileDialog::tr("Save As"));  // Qt's own, none of ours
+  QVERIFY(run.box);
+  QCOMPARE(ReadAll(folder_->filePath("card.boot.ini")), Bytes(quillon::DefaultBootConfig()));
+
   QFileDialog* dialog = form_->SaveDialog1;
+  QVERIFY(dialog);
+  QCOMPARE(run.dialog, dialog);
   QCOMPARE(dialog->objectName(), QString("SaveDialog1"));
   QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
   QCOMPARE(dialog->nameFilters(), QStringList{"Gp32 boot configuration (boot.ini)"});
   QCOMPARE(dialog->defaultSuffix(), QString("boot.ini"));
   QVERIFY2(dialog->testOption(QFileDialog::DontConfirmOverwrite), "asks before replacing");
   QVERIFY2(dialog->maximumSize() != dialog->minimumSize(), "not resizable");
-
-  // A name without extension gets the default one, in the dialog's folder.
-  const TCommandRun run =
-      RunCommand(*form_, TDialogAction::kConfirmTyped, folder_->filePath("card"));
-  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
-  QCOMPARE(run.dialogNameOnOpen, QString());
-  QCOMPARE(run.dialogTitle, QFileDialog::tr("Save As"));  // Qt's own, none of ours
-  QVERIFY(run.box);
-  QCOMPARE(ReadAll(folder_->filePath("card.boot.ini")), Bytes(quillon::DefaultBootConfig()));
 }
 
 void TestForm1::cancelWritesNothing() {
