@@ -71,12 +71,13 @@ QAbstractButton* DialogButton(QFileDialog* dialog, QDialogButtonBox::ButtonRole 
   return nullptr;
 }
 
-// Clicks Button1, then works every modal window that opens from inside its
+// Clicks Button1 (or presses `key` on it), then works every modal window that opens from inside its
 // exec(): the save dialog gets `action`, with `typed` entered in its file
 // name field for kConfirmTyped; a message box is recorded and its OK button
 // clicked.
 TCommandRun RunCommand(TForm1& form, TDialogAction action,
-                       const QString& typed = QString()) {
+                       const QString& typed = QString(),
+                       Qt::Key key = Qt::Key_unknown) {
   TCommandRun run;
   QPointer<QWidget> handled;
   QTimer poll;
@@ -123,7 +124,12 @@ TCommandRun RunCommand(TForm1& form, TDialogAction action,
     }
   });
   poll.start();
-  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  if (key == Qt::Key_unknown) {
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+  } else {
+    form.Button1->setFocus();
+    QTest::keyClick(form.Button1, key);
+  }
   return run;
 }
 
@@ -277,6 +283,8 @@ void TestForm1::window() {
                         "Liberation Sans", "DejaVu Sans"})
                .contains(shown.family()),
            qPrintable("font shown as " + shown.family()));
+  qInfo("font shown: %s, %d px at %d dpi", qPrintable(shown.family()),
+        shown.pixelSize(), form_->logicalDpiY());
   if (form_->logicalDpiY() == 96) QCOMPARE(shown.pixelSize(), 11);
 }
 
@@ -791,7 +799,7 @@ void TestForm1::dialogSettings() {
 }
 
 void TestForm1::cancelWritesNothing() {
-  TCommandRun run = RunCommand(*form_, TDialogAction::kCancel);
+  TCommandRun run = RunCommand(*form_, TDialogAction::kCancel, QString(), Qt::Key_Space);
   QVERIFY(run.dialogSeen);
   QVERIFY2(!run.box, "a box after cancel");
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
@@ -817,7 +825,7 @@ void TestForm1::secondRunReusesTheName() {
   TCommandRun run = RunCommand(*form_, TDialogAction::kConfirmTyped, fileName);
   QVERIFY(run.box);
   form_->Edit2->setText("Second");
-  run = RunCommand(*form_, TDialogAction::kConfirmAsShown);
+  run = RunCommand(*form_, TDialogAction::kConfirmAsShown, QString(), Qt::Key_Return);
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
   QCOMPARE(run.dialogNameOnOpen, QString("boot.ini"));
   QCOMPARE(run.dialogFolderOnOpen, QDir(folder_->path()).absolutePath());
