@@ -597,7 +597,7 @@ void TestForm1::scrollBarsStepByOne() {
 }
 
 void TestForm1::swatches_data() {
-  QTest::addColumn<QList<int>>("bars");  // positions of ScrollBar1..6
+  QTest::addColumn<QList<int>>("bars");  // positions of ScrollBar1..6, in turn
   QTest::addColumn<QColor>("shape1");
   QTest::addColumn<QColor>("shape2");
   QTest::newRow("untouched") << QList<int>{0, 0, 0, 31, 31, 31} << Rgb(0, 0, 0)
@@ -620,7 +620,7 @@ void TestForm1::swatches() {
   QFETCH(QColor, shape2);
   QScrollBar* const all[] = {form_->ScrollBar1, form_->ScrollBar2, form_->ScrollBar3,
                              form_->ScrollBar4, form_->ScrollBar5, form_->ScrollBar6};
-  // Entries past the sixth move ScrollBar6 again (value pairs: bar 6 to x).
+  // Entries past the sixth are further moves of ScrollBar6.
   for (qsizetype i = 0; i < bars.size(); ++i) all[std::min<qsizetype>(i, 5)]->setValue(bars[i]);
   QCOMPARE(form_->Shape1->BrushColor(), shape1);
   QCOMPARE(form_->Shape2->BrushColor(), shape2);
