@@ -10,5 +10,8 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName("org.quillonconf.QuillonConf");
   quillon::TForm1 form;
   form.show();
+  // Window managers activate a new window themselves; on a bare X server
+  // (or under one that does not) the window would not get the keyboard.
+  form.activateWindow();
   return application.exec();
 }

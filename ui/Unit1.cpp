@@ -10,6 +10,8 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QPainter>
 #include <QToolTip>
 
 #include <filesystem>
@@ -57,12 +59,28 @@ class TStepScrollStyle : public QProxyStyle {
 
 // Qt's horizontal scroll bar runs its arrow keys backwards (its controls are
 // inverted so that Up means "towards the minimum" on vertical bars); here
-// Left lowers and Right raises, like every other key.
+// Left lowers and Right raises, like every other key. It also marks its
+// thumb when it has the focus, which Qt's styles do not, so that keyboard
+// users can see which bar the keys move.
 class TScrollBar : public QScrollBar {
  public:
   using QScrollBar::QScrollBar;
 
  protected:
+  void paintEvent(QPaintEvent* event) override {
+    QScrollBar::paintEvent(event);
+    if (!hasFocus()) return;
+    QStyleOptionSlider slider;
+    initStyleOption(&slider);
+    const QRect thumb = style()->subControlRect(
+        QStyle::CC_ScrollBar, &slider, QStyle::SC_ScrollBarSlider, this);
+    // A dotted frame inside the thumb, the classic focus mark; the styles'
+    // own focus frames are too faint on a 17-pixel bar.
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    painter.drawRect(thumb.adjusted(2, 2, -3, -3));
+  }
+
   void keyPressEvent(QKeyEvent* event) override {
     if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
       triggerAction(event->key() == Qt::Key_Left ? SliderSingleStepSub
