@@ -205,6 +205,7 @@ class TestForm1 : public QObject {
   void tabOrder();
   void scrollBarsStepByOne_data();
   void scrollBarsStepByOne();
+  void scrollBarShowsItsFocus();
   void swatches_data();
   void swatches();
   void editsKeepWritableText_data();
@@ -594,6 +595,17 @@ void TestForm1::scrollBarsStepByOne() {
   QTest::mouseClick(scrollBar, Qt::LeftButton, {},
                     ScrollBarPart(scrollBar, QStyle::SC_ScrollBarAddLine).center());
   expectValue(31, "a click on the right arrow at 31");
+}
+
+void TestForm1::scrollBarShowsItsFocus() {
+  QScrollBar* bar = form_->ScrollBar1;
+  const QImage before = bar->grab().toImage();
+  form_->Button1->setFocus();
+  QTest::keyClick(form_->Button1, Qt::Key_Tab);
+  QVERIFY(bar->hasFocus());
+  QVERIFY2(bar->grab().toImage() != before, "the focused bar looks the same");
+  QTest::keyClick(bar, Qt::Key_Tab);
+  QCOMPARE(bar->grab().toImage(), before);
 }
 
 void TestForm1::swatches_data() {
