@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End to end: the real program in a real X server, driven by real input
 # events. It sets rows, an 8-bit name and two colors, writes a boot.ini
-# through the save dialog, compares its bytes, then closes the window the
-# way a window manager's close button does and expects the process to end.
+# through the save dialog and compares its bytes, runs the command again
+# into a missing folder for the error box, then closes the window the way a
+# window manager's close button does and expects the process to end.
 # Screenshots of the window go to SCREENSHOT-FOLDER.
 #
 # usage: end_to_end_test.sh PROGRAM X-CLOSE-WINDOW SCREENSHOT-FOLDER
@@ -96,6 +97,25 @@ printf '\x3f\x00\xbf\xff' >>"$expected"
 cmp "$expected" "$work/boot.ini" ||
   fail "boot.ini differs: $(od -An -c "$work/boot.ini" | tr -s ' ')"
 
+# A second run opens on the confirmed name; a folder that does not exist
+# gives the error box, captioned with the application title, and the
+# window carries on.
+click 464 252
+dialog=$(wait_window "Save As")
+sleep 0.5
+xdotool key ctrl+a
+xdotool type --delay 30 "missing/boot.ini"
+xdotool key Return
+wait_gone "Save As"
+error_box=$(wait_window "Quillon-conf")
+sleep 0.3
+import -window "$error_box" "$shots/quillon-conf-error.png"
+xdotool key Return
+wait_gone "Quillon-conf"
+[[ ! -e "$work/missing" ]] || fail "the failed command created a folder"
+cmp "$expected" "$work/boot.ini" || fail "the failed command changed boot.ini"
+xwininfo -id "$window" | grep -q "IsViewable" || fail "the window is gone"
+
 "$closer" "$window"
 for _ in $(seq 100); do
   kill -0 "$pid" 2>/dev/null || break
@@ -106,4 +126,4 @@ status=0
 wait "$pid" || status=$?
 pid=
 [[ $status -eq 0 ]] || fail "the process ended with status $status"
-echo "PASS: boot.ini written through the dialog; the window closed and the process ended"
+echo "PASS: boot.ini written through the dialog, the error box shown, the window closed and the process ended"
