@@ -854,8 +854,10 @@ void TestForm1::failureShowsTheErrorBox_data() {
   QTest::addColumn<QString>("text");
   QTest::newRow("missing folder") << "@/missing/boot.ini"
                                   << QString::fromStdString(quillon::IoFailureText(ENOENT)) + ".";
+#ifdef __linux__
   // Creating files in /sys is refused even to root.
   QTest::newRow("access denied") << "/sys/boot.ini" << QString::fromUtf8("Accès au fichier refusé.");
+#endif
 }
 
 void TestForm1::failureShowsTheErrorBox() {
