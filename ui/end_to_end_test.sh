@@ -6,9 +6,9 @@
 # window manager's close button does and expects the process to end.
 # Screenshots of the window go to SCREENSHOT-FOLDER.
 #
-# usage: end_to_end_test.sh PROGRAM X-CLOSE-WINDOW SCREENSHOT-FOLDER
+# usage: end_to_end_test.sh PROGRAM X-TEST-HELPER SCREENSHOT-FOLDER
 set -euo pipefail
-program=$1 closer=$2 shots=$3
+program=$1 helper=$2 shots=$3
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -20,12 +20,17 @@ done
 
 work=$(mktemp -d)
 pid=
+spare_key=
 cleanup() {
   [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
+  [[ -n $spare_key ]] && "$helper" unbind "$spare_key" || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 mkdir -p "$shots"
+# "é" gets a key of its own before the program reads the keyboard map.
+spare_key=$("$helper" bind eacute) || fail "cannot bind a key for é"
+sleep 0.2
 
 # The dialog has no initial folder, so it opens in the working folder.
 cd "$work"
@@ -71,6 +76,7 @@ click 100 365                    # RadioGroup2 "SMC Recovery"
 click 130 162                    # Edit3
 xdotool key ctrl+a
 xdotool type --delay 30 "Café"
+sleep 0.3                        # let the edit take the keys before a click
 click 466 104                    # ScrollBar3's right arrow: blue 1
 xdotool key End                  # blue 31
 click 359 176                    # ScrollBar5's left arrow: green 30
@@ -116,7 +122,7 @@ wait_gone "Quillon-conf"
 cmp "$expected" "$work/boot.ini" || fail "the failed command changed boot.ini"
 xwininfo -id "$window" | grep -q "IsViewable" || fail "the window is gone"
 
-"$closer" "$window"
+"$helper" close "$window"
 for _ in $(seq 100); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
