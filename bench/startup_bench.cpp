@@ -141,9 +141,10 @@ int main(int argc, char** argv) {
   }
   const double formMs = MedianMs(form);
   const double bareMs = MedianMs(bare);
-  std::printf("start to first paint, median of %d (platform %s):\n", runs,
-              std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM")
-                                             : "default");
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const char* display = std::getenv("DISPLAY");
+  std::printf("start to first paint, median of %d (QT_QPA_PLATFORM=%s, DISPLAY=%s):\n",
+              runs, platform ? platform : "", display ? display : "");
   std::printf("  quillon-conf window  %8.2f ms\n", formMs);
   std::printf("  bare Qt window       %8.2f ms\n", bareMs);
   std::printf("  ratio                %8.2f\n", formMs / bareMs);
