@@ -658,6 +658,8 @@ void TestForm1::editsKeepWritableText_data() {
   QTest::newRow("paste a letter the set lacks") << "paste" << QString::fromUtf8("aĀb") << kept;
   QTest::newRow("drop a letter the set lacks") << "drop" << QString::fromUtf8("中文") << kept;
   QTest::newRow("paste an emoji") << "paste" << QString::fromUtf8("x😀") << kept;
+  // A converter may map a look-alike to its ASCII twin; that is refused too.
+  QTest::newRow("paste a fullwidth letter") << "paste" << QString::fromUtf8("ａ") << kept;
   QTest::newRow("paste past 32767 characters") << "paste" << QString(40000, u'x')
                                                << kept + QString(40000, u'x');
 }

@@ -6,28 +6,49 @@
 
 #include <algorithm>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace quillon {
 
 namespace {
 
-constexpr const char kCharset[] = "windows-1252";
-
 bool IsLineBreak(QChar c) { return c == u'\r' || c == u'\n'; }
+
+// Qt's named converters come from ICU. A Qt without ICU on a Western
+// European Windows still has the set as the system's ANSI code page.
+template <typename TConverter>
+TConverter MakeConverter() {
+  TConverter named("windows-1252");
+#ifdef _WIN32
+  if (!named.isValid() && GetACP() == 1252) {
+    return TConverter(QStringConverter::System);
+  }
+#endif
+  return named;
+}
 
 }  // namespace
 
+bool HasWindows1252() { return MakeConverter<QStringEncoder>().isValid(); }
+
 std::optional<std::string> ToWindows1252(const QString& text) {
-  // A fresh encoder per call: its error flag is sticky.
-  QStringEncoder encoder(kCharset);
-  Q_ASSERT(encoder.isValid());
+  // Fresh converters per call: their error flags are sticky.
+  QStringEncoder encoder = MakeConverter<QStringEncoder>();
+  QStringDecoder decoder = MakeConverter<QStringDecoder>();
+  if (!encoder.isValid() || !decoder.isValid()) return std::nullopt;
   const QByteArray bytes = encoder.encode(text);
-  if (!encoder.isValid() || encoder.hasError()) return std::nullopt;
+  // The round trip also catches converters that substitute a character
+  // without reporting it (Windows' own does).
+  if (encoder.hasError() || QString(decoder.decode(bytes)) != text) {
+    return std::nullopt;
+  }
   return bytes.toStdString();
 }
 
 QString FromWindows1252(const std::string& bytes) {
-  QStringDecoder decoder(kCharset);
-  Q_ASSERT(decoder.isValid());
+  QStringDecoder decoder = MakeConverter<QStringDecoder>();
   return decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 

@@ -20,6 +20,9 @@ class QString;
 
 namespace quillon {
 
+// False when this Qt has no converter for the set; nothing can be written.
+bool HasWindows1252();
+
 // The bytes of `text`, or nothing when a character has no byte.
 std::optional<std::string> ToWindows1252(const QString& text);
 
