@@ -88,17 +88,6 @@ class TFaultyFileSystem final : public TForwardingFileSystem {
 class ReplaceFileAtomicallyTest : public TempFolderTest {
  protected:
   fs::path Target() const { return folder_ / "boot.ini"; }
-
-  // Runs a replacement that must fail and returns its failure.
-  TIoFailure ExpectFailure(const fs::path& target, TFileSystem& files) {
-    try {
-      ReplaceFileAtomically(target, kNew, files);
-    } catch (const TIoFailure& failure) {
-      return failure;
-    }
-    ADD_FAILURE() << "replacing " << target << " succeeded";
-    return TIoFailure(0, "none");
-  }
 };
 
 TEST_F(ReplaceFileAtomicallyTest, CreatesANewFile) {
@@ -116,14 +105,14 @@ TEST_F(ReplaceFileAtomicallyTest, ReplacesAnExistingFileWhole) {
 
 TEST_F(ReplaceFileAtomicallyTest, MissingFolderFailsAndCreatesNothing) {
   const TIoFailure failure =
-      ExpectFailure(folder_ / "missing" / "boot.ini", RealFileSystem());
+      ExpectReplaceFailure(folder_ / "missing" / "boot.ini", kNew);
   EXPECT_EQ(kMissingFolderCode, failure.code()) << failure.step();
   EXPECT_TRUE(ListFolder(folder_).empty());
 }
 
 TEST_F(ReplaceFileAtomicallyTest, FolderAsTargetIsAccessDenied) {
   fs::create_directory(Target());
-  const TIoFailure failure = ExpectFailure(Target(), RealFileSystem());
+  const TIoFailure failure = ExpectReplaceFailure(Target(), kNew);
   EXPECT_EQ(IsFolderCode(), failure.code());
   EXPECT_STREQ("Acc\xC3\xA8s au fichier refus\xC3\xA9", failure.what());
   EXPECT_TRUE(fs::is_directory(Target()));
@@ -162,7 +151,7 @@ TEST_P(FailingStepTest, CarriesTheCodeAndLeavesTheTargetAsItWas) {
   const StepCase& c = GetParam();
   if (c.existing) WriteFile(Target(), kOld);
   TFaultyFileSystem files(c.step);
-  const TIoFailure failure = ExpectFailure(Target(), files);
+  const TIoFailure failure = ExpectReplaceFailure(Target(), kNew, files);
   ASSERT_TRUE(files.fired()) << c.step << " was never called";
   EXPECT_EQ(kInjectedCode, failure.code());
   EXPECT_EQ(c.step, failure.step());
@@ -212,7 +201,7 @@ TEST_F(ReplaceFileAtomicallyTest, WriteThatStoresNothingIsDiskFull) {
     }
   } stuck;
   WriteFile(Target(), kOld);
-  const TIoFailure failure = ExpectFailure(Target(), stuck);
+  const TIoFailure failure = ExpectReplaceFailure(Target(), kNew, stuck);
   EXPECT_EQ(DiskFullCode(), failure.code());
   EXPECT_EQ(kOld, ReadFile(Target()));
   EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(folder_));

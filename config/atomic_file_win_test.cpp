@@ -33,23 +33,12 @@ DWORD AttributesOf(const fs::path& path) {
 class WindowsReplaceTest : public TempFolderTest {
  protected:
   fs::path Target() const { return folder_ / "boot.ini"; }
-
-  // Runs a replacement that must fail and returns its failure.
-  TIoFailure ExpectFailure(const fs::path& target) {
-    try {
-      ReplaceFileAtomically(target, kNew);
-    } catch (const TIoFailure& failure) {
-      return failure;
-    }
-    ADD_FAILURE() << "replacing " << target << " succeeded";
-    return TIoFailure(0, "none");
-  }
 };
 
 TEST_F(WindowsReplaceTest, ReadOnlyFileIsAccessDeniedAndUnchanged) {
   WriteFile(Target(), kOld);
   ASSERT_TRUE(::SetFileAttributesW(Target().c_str(), FILE_ATTRIBUTE_READONLY));
-  const TIoFailure failure = ExpectFailure(Target());
+  const TIoFailure failure = ExpectReplaceFailure(Target(), kNew);
   EXPECT_EQ(ERROR_ACCESS_DENIED, failure.code())
       << failure.step();
   EXPECT_STREQ(kDenied, failure.what());
@@ -100,7 +89,7 @@ TEST_P(HeldOpenTest, IsAccessDeniedAndLeavesTheFile) {
                                GetParam().sharing, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, other) << ::GetLastError();
-  const TIoFailure failure = ExpectFailure(Target());
+  const TIoFailure failure = ExpectReplaceFailure(Target(), kNew);
   ::CloseHandle(other);
   EXPECT_EQ(ERROR_SHARING_VIOLATION, failure.code())
       << failure.step();
@@ -134,7 +123,8 @@ class BadPathTest : public WindowsReplaceTest,
                     public ::testing::WithParamInterface<BadPathCase> {};
 
 TEST_P(BadPathTest, FailsAndCreatesNothing) {
-  const TIoFailure failure = ExpectFailure(folder_ / GetParam().relative);
+  const TIoFailure failure =
+      ExpectReplaceFailure(folder_ / GetParam().relative, kNew);
   EXPECT_EQ(GetParam().code, static_cast<DWORD>(failure.code()))
       << failure.step();
   EXPECT_STREQ(GetParam().text, failure.what());

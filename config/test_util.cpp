@@ -1,5 +1,7 @@
 #include "config/test_util.h"
 
+#include "config/atomic_file.h"
+
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -39,6 +41,17 @@ std::set<std::string> ListFolder(const std::filesystem::path& folder) {
     names.insert(entry.path().filename().string());
   }
   return names;
+}
+
+TIoFailure ExpectReplaceFailure(const std::filesystem::path& target,
+                                std::string_view bytes, TFileSystem& fs) {
+  try {
+    ReplaceFileAtomically(target, bytes, fs);
+  } catch (const TIoFailure& failure) {
+    return failure;
+  }
+  ADD_FAILURE() << "replacing " << target << " succeeded";
+  return TIoFailure(0, "none");
 }
 
 }  // namespace quillon

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "config/file_system.h"
+#include "config/io_failure.h"
 
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace quillon {
 
@@ -26,6 +28,12 @@ std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 // The names in a folder, so a test can show that nothing was left behind.
 std::set<std::string> ListFolder(const std::filesystem::path& folder);
+
+// Runs a replacement of `target` by `bytes` that must fail, and returns its
+// failure (a test failure, and code 0, when it succeeded).
+TIoFailure ExpectReplaceFailure(const std::filesystem::path& target,
+                                std::string_view bytes,
+                                TFileSystem& fs = RealFileSystem());
 
 // Passes every call to the real file system; a test overrides the one call
 // whose fault it makes.
