@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh build window
+scripts/deps.sh build window icon
 
 cmake --preset app >/dev/null
 cmake --build --preset app

@@ -1,0 +1,23 @@
+# The application's identity on the desktop and its icon. QUILLON_APP_ID is
+# the reverse-DNS id that names the desktop entry, the metainfo, the icon and
+# the desktop file name the program announces; the PNG icons are rendered
+# from the one SVG at build time, so they never drift from it.
+set(QUILLON_APP_ID org.quillonconf.QuillonConf)
+set(QUILLON_ICON_SVG ${PROJECT_SOURCE_DIR}/packaging/${QUILLON_APP_ID}.svg)
+find_program(QUILLON_RSVG_CONVERT rsvg-convert REQUIRED
+             DOC "SVG renderer for the PNG icons (Debian: librsvg2-bin)")
+
+# Adds the rule that renders the icon as a SIZE x SIZE PNG in this directory's
+# build folder, under icons/SIZExSIZE/, and returns the file in OUT_VAR.
+function(quillon_render_icon size out_var)
+  set(png ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}/${QUILLON_APP_ID}.png)
+  add_custom_command(
+    OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}
+    COMMAND ${QUILLON_RSVG_CONVERT} --width=${size} --height=${size} --format=png
+            --output=${png} ${QUILLON_ICON_SVG}
+    DEPENDS ${QUILLON_ICON_SVG}
+    COMMENT "Rendering the ${size}x${size} icon"
+    VERBATIM)
+  set(${out_var} ${png} PARENT_SCOPE)
+endfunction()
