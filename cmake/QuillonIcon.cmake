@@ -1,8 +1,10 @@
 # The application's identity on the desktop and its icon. QUILLON_APP_ID is
 # the reverse-DNS id that names the desktop entry, the metainfo, the icon and
 # the desktop file name the program announces; the PNG icons are rendered
-# from the one SVG at build time, so they never drift from it.
+# from the one SVG at build time, at the sizes of QUILLON_ICON_SIZES, so they
+# never drift from it.
 set(QUILLON_APP_ID org.quillonconf.QuillonConf)
+set(QUILLON_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(QUILLON_ICON_SVG ${PROJECT_SOURCE_DIR}/packaging/${QUILLON_APP_ID}.svg)
 find_program(QUILLON_RSVG_CONVERT rsvg-convert REQUIRED
              DOC "SVG renderer for the PNG icons (Debian: librsvg2-bin)")
@@ -20,4 +22,19 @@ function(quillon_render_icon size out_var)
     COMMENT "Rendering the ${size}x${size} icon"
     VERBATIM)
   set(${out_var} ${png} PARENT_SCOPE)
+endfunction()
+
+# Gives the Qt program TARGET the icon as a resource, one PNG per size at
+# ":/icons/SIZExSIZE/<id>.png", and the id as the QUILLON_APP_ID macro (a
+# string literal), so that the program can set its window icon and announce
+# its desktop file name.
+function(quillon_add_window_icon target)
+  set(pngs)
+  foreach(size IN LISTS QUILLON_ICON_SIZES)
+    quillon_render_icon(${size} png)
+    list(APPEND pngs ${png})
+  endforeach()
+  qt_add_resources(${target} quillon_window_icon
+                   PREFIX /icons BASE ${CMAKE_CURRENT_BINARY_DIR}/icons FILES ${pngs})
+  target_compile_definitions(${target} PRIVATE QUILLON_APP_ID="${QUILLON_APP_ID}")
 endfunction()

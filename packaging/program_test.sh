@@ -78,13 +78,13 @@ x11)
 $(cat "$work/log")"
 
   # Docks match the window to its desktop entry by its class.
-  wm_class=$(grep '^StartupWMClass=' "$desktop" | cut -d= -f2)
+  wm_class=$(grep '^StartupWMClass=' "$desktop" | cut -d= -f2 || true)
   [[ -n $wm_class ]] || fail "$desktop names no StartupWMClass"
   [[ $(xprop -id "$window" WM_CLASS) == *", \"$wm_class\"" ]] ||
     fail "the window's class is not the desktop entry's '$wm_class': $(xprop -id "$window" WM_CLASS)"
   # The application icon reaches the window, at the small and the large
   # sizes that title bars and task switchers show.
-  icon=$(xprop -len 100000000 -id "$window" _NET_WM_ICON | grep -a -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+  icon=$(xprop -len 100000000 -id "$window" _NET_WM_ICON | grep -a -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ' || true)
   for size in 16 32 48 256; do
     [[ $icon == *"Icon ($size x $size)"* ]] || fail "the window has no ${size}x${size} icon; it has: ${icon:-none}"
   done
