@@ -11,11 +11,11 @@ fail() {
 }
 
 # Exactly the files of installed_files.txt, no more, no fewer; without the
-# window, the binary is left out.
+# window, the binary and its manual page are left out.
 check_layout() {
   local root=$1 with_program=$2 expected actual
   expected=$(if [[ $with_program == 1 ]]; then cat "$here/installed_files.txt"
-             else grep -v '^usr/bin/' "$here/installed_files.txt"; fi)
+             else grep -v -e '^usr/bin/' -e '^usr/share/man/' "$here/installed_files.txt"; fi)
   actual=$(cd "$root" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort)
   [[ "$actual" == "$expected" ]] ||
     fail "files under $root differ from installed_files.txt:
