@@ -35,7 +35,7 @@ root=$out/root
 dpkg-deb --extract "$deb" "$root"
 check_layout "$root" "$with_program"
 check_icons "$root"
-check_metadata "$root"
+check_metadata "$root" "$with_program"
 
 if [[ $with_program == 1 ]]; then
   program=$root/usr/bin/quillon-conf

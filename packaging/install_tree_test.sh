@@ -8,7 +8,7 @@ root=$1 with_program=$2
 
 check_layout "$root" "$with_program"
 check_icons "$root"
-check_metadata "$root"
+check_metadata "$root" "$with_program"
 if [[ $with_program == 1 ]]; then
   [[ -x $root/usr/bin/quillon-conf ]] || fail "usr/bin/quillon-conf is not executable"
   [[ $(file -b "$root/usr/bin/quillon-conf") == ELF* ]] || fail "usr/bin/quillon-conf is not an ELF program"

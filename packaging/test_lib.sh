@@ -37,16 +37,30 @@ check_icons() {
 }
 
 # The desktop entry and the metainfo pass the freedesktop and AppStream
-# validators without a single warning or hint.
+# validators without a single warning or hint, and name each other, the
+# icon and the program as they are installed.
 check_metadata() {
-  local root=$1 desktop output
+  local root=$1 with_program=$2 desktop metainfo output value
   desktop=$root/usr/share/applications/$app_id.desktop
+  metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
   output=$(desktop-file-validate "$desktop" 2>&1) ||
     fail "desktop-file-validate rejects $desktop: $output"
   [[ -z $output ]] || fail "desktop-file-validate complains about $desktop: $output"
-  output=$(appstreamcli validate --no-net --strict \
-             "$root/usr/share/metainfo/$app_id.metainfo.xml" 2>&1) ||
+  output=$(appstreamcli validate --no-net --strict "$metainfo" 2>&1) ||
     fail "appstreamcli validate rejects the metainfo: $output"
   output=$(appstreamcli validate-tree --no-net --strict "$root" 2>&1) ||
     fail "appstreamcli validate-tree rejects $root: $output"
+
+  value=$(sed -n 's/^Icon=//p' "$desktop")
+  [[ -f $root/usr/share/icons/hicolor/scalable/apps/$value.svg ]] ||
+    fail "the desktop entry's icon '$value' is not installed"
+  value=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
+  [[ $value == "$(basename "$desktop")" ]] ||
+    fail "the metainfo launches '$value', not the installed $(basename "$desktop")"
+  if [[ $with_program == 1 ]]; then
+    value=$(sed -n 's/^Exec=//p' "$desktop")
+    [[ -n $value && -f $root/usr/bin/$value && -x $root/usr/bin/$value ]] || fail "the desktop entry runs '$value', which is not in usr/bin"
+    value=$(sed -n 's|.*<binary>\(.*\)</binary>.*|\1|p' "$metainfo")
+    [[ -n $value && -f $root/usr/bin/$value && -x $root/usr/bin/$value ]] || fail "the metainfo provides '$value', which is not in usr/bin"
+  fi
 }
