@@ -34,14 +34,14 @@ if(with_program)
            COMMAND ${BASH} ${CMAKE_CURRENT_SOURCE_DIR}/program_test.sh offscreen
                    ${stage}/usr/bin/quillon-conf)
   set_tests_properties(packaging.program_offscreen PROPERTIES FIXTURES_REQUIRED quillon_install)
-
-  find_package(X11 REQUIRED)
-  add_executable(close_window close_window.cpp)
-  target_link_libraries(close_window PRIVATE X11::X11)
+endif()
+# The window's own tests build x_test_helper, whose "close" acts as a window
+# manager's close button.
+if(with_program AND TARGET x_test_helper)
   add_test(NAME packaging.program_x11
            COMMAND ${BASH} ${CMAKE_CURRENT_SOURCE_DIR}/program_test.sh x11
                    ${stage}/usr/bin/quillon-conf
                    ${stage}/usr/share/applications/${QUILLON_APP_ID}.desktop
-                   $<TARGET_FILE:close_window>)
+                   $<TARGET_FILE:x_test_helper>)
   set_tests_properties(packaging.program_x11 PROPERTIES FIXTURES_REQUIRED quillon_install)
 endif()

@@ -2,7 +2,7 @@
 # The installed program starts and shows its window "Quillon conf".
 #
 # Usage: program_test.sh offscreen PROGRAM
-#        program_test.sh x11 PROGRAM DESKTOP_ENTRY CLOSE_WINDOW_TOOL
+#        program_test.sh x11 PROGRAM DESKTOP_ENTRY X_TEST_HELPER
 #
 # offscreen: Qt's offscreen platform, as on a machine with no display. No
 #   outside tool can see such a window, so the test reads Qt's own trace of
@@ -63,7 +63,7 @@ $(cat "$work/log")"
   [[ $status == 143 ]] || fail "the program did not end on SIGTERM as expected (status $status)"
   ;;
 x11)
-  desktop=$3 close_window=$4
+  desktop=$3 x_test_helper=$4
   exec 3>"$work/display"
   Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 2>"$work/xvfb.log" &
   pids+=("$!")
@@ -89,7 +89,7 @@ $(cat "$work/log")"
     [[ $icon == *"Icon ($size x $size)"* ]] || fail "the window has no ${size}x${size} icon; it has: ${icon:-none}"
   done
 
-  "$close_window" "$window" || fail "could not ask the window to close"
+  "$x_test_helper" close "$window" || fail "could not ask the window to close"
   wait_exit "$pid" 10
   [[ $status == 0 ]] || fail "closing the window did not end the program with status 0 (status $status); output:
 $(cat "$work/log")"
