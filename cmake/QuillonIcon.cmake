@@ -6,12 +6,15 @@
 set(QUILLON_APP_ID org.quillonconf.QuillonConf)
 set(QUILLON_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(QUILLON_ICON_SVG ${PROJECT_SOURCE_DIR}/packaging/${QUILLON_APP_ID}.svg)
-find_program(QUILLON_RSVG_CONVERT rsvg-convert REQUIRED
+find_program(QUILLON_RSVG_CONVERT rsvg-convert
              DOC "SVG renderer for the PNG icons (Debian: librsvg2-bin)")
 
 # Adds the rule that renders the icon as a SIZE x SIZE PNG in this directory's
 # build folder, under icons/SIZExSIZE/, and returns the file in OUT_VAR.
 function(quillon_render_icon size out_var)
+  if(NOT QUILLON_RSVG_CONVERT)
+    message(FATAL_ERROR "rsvg-convert renders the icons: install librsvg2-bin")
+  endif()
   set(png ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}/${QUILLON_APP_ID}.png)
   add_custom_command(
     OUTPUT ${png}
@@ -27,8 +30,14 @@ endfunction()
 # Gives the Qt program TARGET the icon as a resource, one PNG per size at
 # ":/icons/SIZExSIZE/<id>.png", and the id as the QUILLON_APP_ID macro (a
 # string literal), so that the program can set its window icon and announce
-# its desktop file name.
+# its desktop file name. Without rsvg-convert (a Windows machine, say) the
+# program is built without the icon and shows the toolkit's default one.
 function(quillon_add_window_icon target)
+  target_compile_definitions(${target} PRIVATE QUILLON_APP_ID="${QUILLON_APP_ID}")
+  if(NOT QUILLON_RSVG_CONVERT)
+    message(STATUS "rsvg-convert not found: ${target} gets no window icon")
+    return()
+  endif()
   set(pngs)
   foreach(size IN LISTS QUILLON_ICON_SIZES)
     quillon_render_icon(${size} png)
@@ -36,5 +45,4 @@ function(quillon_add_window_icon target)
   endforeach()
   qt_add_resources(${target} quillon_window_icon
                    PREFIX /icons BASE ${CMAKE_CURRENT_BINARY_DIR}/icons FILES ${pngs})
-  target_compile_definitions(${target} PRIVATE QUILLON_APP_ID="${QUILLON_APP_ID}")
 endfunction()
