@@ -41,4 +41,7 @@ fi
 # output open: started here, ctest does not wait for them.
 wineboot >/dev/null 2>&1
 
+# The windows test preset runs a failed test once more: Wine was seen to end
+# a test process at once, with no output, in one cold run out of many. A
+# real failure fails both times and still fails this script.
 cmake --workflow --preset windows
