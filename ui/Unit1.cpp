@@ -319,10 +319,10 @@ std::optional<TBootConfig> TForm1::CollectBootConfig() {
                                     Edit5, Edit6, Edit7, Edit8};
   for (int i = 0; i < 2 * kCustomEntries; ++i) {
     const QString text = edits[i]->text();
-    const std::optional<std::string> bytes = ToWindows1252(text);
+    const std::optional<std::string> bytes = ToBootText(text);
     // The edits refuse such text as it is typed; this holds for text put
     // there any other way.
-    if (!bytes || !IsBootText(text)) {
+    if (!bytes) {
       ShowError(tr("%1 holds a character that boot.ini cannot carry")
                     .arg(edits[i]->accessibleName()),
                 this);

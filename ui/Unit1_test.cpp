@@ -555,6 +555,10 @@ void TestForm1::scrollBarsStepByOne() {
     QVERIFY2(swatchChannel() == value * 8,
              qPrintable(QString("swatch did not follow %1").arg(how)));
   };
+  auto clickOn = [&](QStyle::SubControl part) {
+    QTest::mouseClick(scrollBar, Qt::LeftButton, {},
+                      ScrollBarPart(scrollBar, part).center());
+  };
   QCOMPARE(scrollBar->minimum(), 0);
   QCOMPARE(scrollBar->maximum(), 31);
   QCOMPARE(scrollBar->orientation(), Qt::Horizontal);
@@ -569,14 +573,11 @@ void TestForm1::scrollBarsStepByOne() {
   QTest::keyClick(scrollBar, Qt::Key_PageDown);
   expectValue(2, "PageDown");
 
-  QTest::mouseClick(scrollBar, Qt::LeftButton, {},
-                    ScrollBarPart(scrollBar, QStyle::SC_ScrollBarAddLine).center());
+  clickOn(QStyle::SC_ScrollBarAddLine);
   expectValue(3, "a click on the right arrow");
-  QTest::mouseClick(scrollBar, Qt::LeftButton, {},
-                    ScrollBarPart(scrollBar, QStyle::SC_ScrollBarAddPage).center());
+  clickOn(QStyle::SC_ScrollBarAddPage);
   expectValue(4, "a click in the trough");
-  QTest::mouseClick(scrollBar, Qt::LeftButton, {},
-                    ScrollBarPart(scrollBar, QStyle::SC_ScrollBarSubPage).center());
+  clickOn(QStyle::SC_ScrollBarSubPage);
   expectValue(3, "a click in the trough on the left");
 
   // Drag the thumb far beyond the right end.
@@ -592,8 +593,7 @@ void TestForm1::scrollBarsStepByOne() {
   expectValue(31, "Right at 31");
   QTest::keyClick(scrollBar, Qt::Key_End);
   expectValue(31, "End");
-  QTest::mouseClick(scrollBar, Qt::LeftButton, {},
-                    ScrollBarPart(scrollBar, QStyle::SC_ScrollBarAddLine).center());
+  clickOn(QStyle::SC_ScrollBarAddLine);
   expectValue(31, "a click on the right arrow at 31");
 }
 

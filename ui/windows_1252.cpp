@@ -52,9 +52,9 @@ QString FromWindows1252(const std::string& bytes) {
   return decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
-bool IsBootText(const QString& text) {
-  return !std::any_of(text.begin(), text.end(), IsLineBreak) &&
-         ToWindows1252(text).has_value();
+std::optional<std::string> ToBootText(const QString& text) {
+  if (std::any_of(text.begin(), text.end(), IsLineBreak)) return std::nullopt;
+  return ToWindows1252(text);
 }
 
 QValidator::State TBootTextValidator::validate(QString& input, int& pos) const {

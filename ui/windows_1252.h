@@ -28,9 +28,9 @@ std::optional<std::string> ToWindows1252(const QString& text);
 
 QString FromWindows1252(const std::string& bytes);
 
-// True when `text` can go into boot.ini as it stands: every character has a
-// byte and there is no CR or LF.
-bool IsBootText(const QString& text);
+// The bytes of `text` when it can go into boot.ini as it stands (every
+// character has a byte and there is no CR or LF), otherwise nothing.
+std::optional<std::string> ToBootText(const QString& text);
 
 class TBootTextValidator : public QValidator {
  public:
