@@ -16,6 +16,13 @@ function(quillon_render_icon size out_var)
     message(FATAL_ERROR "rsvg-convert renders the icons: install librsvg2-bin")
   endif()
   set(png ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}/${QUILLON_APP_ID}.png)
+  set(${out_var} ${png} PARENT_SCOPE)
+  # One rule a size and directory, however many users the PNG has.
+  get_property(rendered DIRECTORY PROPERTY QUILLON_RENDERED_ICON_SIZES)
+  if(size IN_LIST rendered)
+    return()
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY QUILLON_RENDERED_ICON_SIZES ${size})
   add_custom_command(
     OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}
@@ -24,7 +31,6 @@ function(quillon_render_icon size out_var)
     DEPENDS ${QUILLON_ICON_SVG}
     COMMENT "Rendering the ${size}x${size} icon"
     VERBATIM)
-  set(${out_var} ${png} PARENT_SCOPE)
 endfunction()
 
 # Gives the Qt program TARGET the icon as a resource, one PNG per size at
@@ -45,4 +51,39 @@ function(quillon_add_window_icon target)
   endforeach()
   qt_add_resources(${target} quillon_window_icon
                    PREFIX /icons BASE ${CMAKE_CURRENT_BINARY_DIR}/icons FILES ${pngs})
+endfunction()
+
+find_program(QUILLON_ICOTOOL icotool
+             DOC "Windows icon maker for the .exe's icon (Debian: icoutils)")
+
+# Gives the Windows program TARGET its resources: the icon as a
+# multi-size .ico made from the PNG sizes (the 256-pixel one stored as PNG,
+# as Windows expects), and the version information. Without rsvg-convert or
+# icotool the program gets the version information alone.
+function(quillon_add_windows_resources target)
+  set(ico ${CMAKE_CURRENT_BINARY_DIR}/${target}.ico)
+  if(QUILLON_RSVG_CONVERT AND QUILLON_ICOTOOL)
+    set(small)
+    foreach(size 16 24 32 48 64 128)
+      quillon_render_icon(${size} png)
+      list(APPEND small ${png})
+    endforeach()
+    quillon_render_icon(256 large)
+    add_custom_command(
+      OUTPUT ${ico}
+      COMMAND ${QUILLON_ICOTOOL} --create --output=${ico} ${small} --raw=${large}
+      DEPENDS ${small} ${large}
+      COMMENT "Making the Windows icon ${target}.ico"
+      VERBATIM)
+    set(QUILLON_RC_ICON "1 ICON \"${ico}\"")
+  else()
+    message(STATUS "rsvg-convert or icotool not found: ${target}.exe gets no icon")
+    set(QUILLON_RC_ICON "")
+  endif()
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/quillon-conf.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+  if(QUILLON_RC_ICON)
+    set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${ico})
+  endif()
 endfunction()

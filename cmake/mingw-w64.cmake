@@ -23,3 +23,26 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # Debian's wine wrapper picks wine64 when no 32-bit Wine is installed.
 find_program(QUILLON_WINE NAMES wine wine64 REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${QUILLON_WINE})
+
+# The static Qt for Windows that scripts/build-qt-windows.sh builds into the
+# user's cache folder, under a name taken from that script's content; the
+# host's own Qt (Debian's) supplies moc, rcc and uic.
+if(NOT QUILLON_WINDOWS_QT)
+  set(qt_script ${CMAKE_CURRENT_LIST_DIR}/../scripts/build-qt-windows.sh)
+  file(SHA256 ${qt_script} qt_key)
+  string(SUBSTRING ${qt_key} 0 12 qt_key)
+  file(STRINGS ${qt_script} qt_version REGEX "^readonly QT_VERSION=")
+  string(REPLACE "readonly QT_VERSION=" "" qt_version "${qt_version}")
+  if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+    set(qt_cache $ENV{XDG_CACHE_HOME})
+  else()
+    set(qt_cache $ENV{HOME}/.cache)
+  endif()
+  set(QUILLON_WINDOWS_QT ${qt_cache}/quillon-conf/qt-${qt_version}-mingw-w64-${qt_key})
+endif()
+if(EXISTS ${QUILLON_WINDOWS_QT}/lib/cmake/Qt6)
+  list(APPEND CMAKE_PREFIX_PATH ${QUILLON_WINDOWS_QT})
+  list(APPEND CMAKE_FIND_ROOT_PATH ${QUILLON_WINDOWS_QT})
+  set(QT_HOST_PATH /usr)
+  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
+endif()

@@ -7,9 +7,10 @@ declare -A PACKAGES=(
   [build]="cmake ninja-build g++ pkg-config"
   [window]="qt6-base-dev libgl-dev fonts-liberation2"
   [test]="libgtest-dev googletest libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick libx11-dev"
-  [windows]="g++-mingw-w64-x86-64-posix wine wine64"
-  [icon]="librsvg2-bin"
+  [windows]="g++-mingw-w64-x86-64-posix wine wine64 fonts-wine"
+  [icon]="librsvg2-bin icoutils"
   [package]="desktop-file-utils appstream dpkg-dev file xvfb xdotool x11-utils"
+  [qt-source]="dpkg-dev"
 )
 
 wanted=()

@@ -246,6 +246,9 @@ class TestForm1 : public QObject {
 };
 
 void TestForm1::init() {
+  // These tests work Qt's own save dialog; the system's (Windows') is the
+  // end-to-end test's.
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
   form_ = std::make_unique<TForm1>();
   form_->show();
   QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
@@ -580,15 +583,17 @@ void TestForm1::scrollBarsStepByOne() {
   clickOn(QStyle::SC_ScrollBarSubPage);
   expectValue(3, "a click in the trough on the left");
 
-  // Drag the thumb far beyond the right end.
+  // Drag the thumb beyond the right end, though not so far that the
+  // Windows styles snap it back (as Windows does past a set distance).
   const QPoint thumb = ScrollBarPart(scrollBar, QStyle::SC_ScrollBarSlider).center();
+  const QPoint beyond(scrollBar->width() + 20, thumb.y());
   QTest::mousePress(scrollBar, Qt::LeftButton, {}, thumb);
-  QMouseEvent move(QEvent::MouseMove, QPointF(thumb + QPoint(400, 0)),
-                   scrollBar->mapToGlobal(QPointF(thumb + QPoint(400, 0))),
-                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(beyond),
+                   scrollBar->mapToGlobal(QPointF(beyond)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(scrollBar, &move);
   expectValue(31, "dragging the thumb");
-  QTest::mouseRelease(scrollBar, Qt::LeftButton, {}, thumb + QPoint(400, 0));
+  QTest::mouseRelease(scrollBar, Qt::LeftButton, {}, beyond);
   QTest::keyClick(scrollBar, Qt::Key_Right);
   expectValue(31, "Right at 31");
   QTest::keyClick(scrollBar, Qt::Key_End);

@@ -44,8 +44,10 @@ int Bind(Display* display, const char* name) {
   XDisplayKeycodes(display, &first, &last);
   int perCode = 0;
   KeySym* map = XGetKeyboardMapping(display, first, last - first + 1, &perCode);
+  // The lowest free keycode: Wine hands out its spare virtual keys in
+  // keycode order and has none left for the top of the range.
   int spare = 0;
-  for (int code = last; code >= first && spare == 0; --code) {
+  for (int code = first; code <= last && spare == 0; ++code) {
     bool empty = true;
     for (int i = 0; i < perCode; ++i) {
       if (map[(code - first) * perCode + i] != NoSymbol) empty = false;

@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# End to end on Windows: quillon-conf.exe under Wine in a real X server,
+# driven by real input events. Without a window manager Wine draws the
+# window's frame itself, inside the X window: 4-pixel borders and a 16-pixel
+# caption around the 580 x 446 client area. The test sets rows, an 8-bit
+# name and two colors, writes a boot.ini through the system's save dialog
+# (Wine's), compares its bytes, makes the file read-only for the error box,
+# writes again once it is writable, then closes the window with the close
+# button of its caption and expects the process to end with status 0.
+# Message boxes are read as Windows users can: Ctrl+C copies a box's
+# caption and text to the clipboard. Screenshots go to SCREENSHOT-FOLDER.
+#
+# usage: end_to_end_wine_test.sh WINE PROGRAM.exe X-TEST-HELPER SCREENSHOT-FOLDER
+set -euo pipefail
+wine=$1 program=$2 helper=$3 shots=$4
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Fails rather than skips: CI must not pass without this test having run.
+[[ -n ${DISPLAY:-} ]] || fail "no DISPLAY (scripts/test.sh starts Xvfb for this test)"
+for tool in xdotool xwininfo xclip import cmp winepath; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+
+readonly BORDER=4 CAPTION=16
+work=$(mktemp -d)
+pid=
+spare_key=
+cleanup() {
+  [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
+  [[ -n $spare_key ]] && "$helper" unbind "$spare_key" || true
+  chmod -R u+w "$work" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$shots"
+# "é" gets a key of its own before Wine reads the keyboard map.
+spare_key=$("$helper" bind eacute) || fail "cannot bind a key for é"
+
+cd "$work"
+win_work=$(winepath -w "$work") || fail "winepath cannot name $work"
+"$wine" "$program" &
+pid=$!
+
+# Every X call is bounded: a window that goes away under a query can stall it.
+x() { timeout 10 "$@"; }
+# Waits for a visible window whose title is exactly $1; prints its id.
+wait_window() {
+  local id
+  id=$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -1) ||
+    fail "no window titled '$1'"
+  echo "$id"
+}
+# Waits until no visible window is titled exactly $1.
+wait_gone() {
+  for _ in $(seq 100); do
+    x xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "window '$1' is still open"
+}
+# Waits for the system's save dialog: a new visible window, with no title.
+wait_dialog() {
+  local before=$1 id
+  for _ in $(seq 200); do
+    for id in $(x xdotool search --onlyvisible --name '^$' 2>/dev/null); do
+      grep -qx "$id" <<<"$before" || { echo "$id"; return 0; }
+    done
+    sleep 0.1
+  done
+  fail "no save dialog"
+}
+visible_untitled() { x xdotool search --onlyvisible --name '^$' 2>/dev/null || true; }
+# Clicks at client coordinates: the X window holds the frame as well.
+click() {
+  xdotool mousemove --window "$window" $(($1 + BORDER)) $(($2 + BORDER + CAPTION)) click 1
+  sleep 0.1
+}
+# The caption and text of the message box that has the keyboard, as its
+# Ctrl+C gives them, one per line.
+box_text() {
+  printf '' | xclip -selection clipboard
+  xdotool key ctrl+c
+  for _ in $(seq 50); do
+    local copied
+    copied=$(x xclip -o -selection clipboard 2>/dev/null | tr -d '\r' | grep -v '^---' | sed 's/ *$//')
+    [[ -n $copied ]] && { echo "$copied"; return 0; }
+    sleep 0.1
+  done
+  fail "the message box copied nothing"
+}
+# Runs "Make boot.ini", types $1 (if any) in the dialog and confirms it.
+make_boot_ini() {
+  local before dialog
+  before=$(visible_untitled)
+  click 464 252                  # Button1, "Make boot.ini"
+  dialog=$(wait_dialog "$before")
+  sleep 0.5                      # the dialog's name field takes the keyboard
+  if [[ -n $1 ]]; then
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$1"
+  fi
+  xdotool key Return
+  for _ in $(seq 100); do
+    x xwininfo -id "$dialog" 2>/dev/null | grep -q IsViewable || return 0
+    sleep 0.1
+  done
+  fail "the save dialog stays open"
+}
+
+window=$(wait_window "Quillon conf")
+info=$(x xwininfo -id "$window")
+for want in "Width: $((580 + 2 * BORDER))" "Height: $((446 + 2 * BORDER + CAPTION))"; do
+  grep -q "$want" <<<"$info" || fail "window size (client 580 x 446 in Wine's frame): no '$want' in: $info"
+done
+sleep 0.5
+x import -window "$window" "$shots/quillon-conf-windows-start.png"
+
+# A fixed frame: dragging the bottom-right corner leaves the size alone.
+corner_x=$((580 + 2 * BORDER - 2)) corner_y=$((446 + 2 * BORDER + CAPTION - 2))
+xdotool mousemove --window "$window" "$corner_x" "$corner_y" mousedown 1 \
+        mousemove --window "$window" $((corner_x + 60)) $((corner_y + 40)) mouseup 1
+sleep 0.3
+x xwininfo -id "$window" | grep -q "Width: $((580 + 2 * BORDER))" &&
+  x xwininfo -id "$window" | grep -q "Height: $((446 + 2 * BORDER + CAPTION))" ||
+  fail "the frame resized: $(x xwininfo -id "$window" | grep -E 'Width|Height' | tr -s ' ')"
+
+click 30 165                     # RadioGroup1 row 3, in its visible strip
+click 100 365                    # RadioGroup2 "SMC Recovery"
+click 130 162                    # Edit3
+xdotool key ctrl+a
+xdotool type --delay 30 "Café"
+sleep 0.3                        # let the edit take the keys before a click
+click 466 104                    # ScrollBar3's right arrow: blue 1
+xdotool key End                  # blue 31
+click 359 176                    # ScrollBar5's left arrow: green 30
+sleep 0.3
+x import -window "$window" "$shots/quillon-conf-windows-filled.png"
+
+# A name without extension: the dialog completes it from the filter's
+# "boot.ini" pattern and the default extension.
+make_boot_ini "$win_work\\boot"
+done_box=$(wait_window "!")
+sleep 0.3
+seen=$(box_text)
+[[ $seen == $'!\nDone.\nOK' ]] || fail "the done box shows: $seen"
+xdotool key Return
+wait_gone "!"
+
+expected="$work/expected"
+printf 'ch\r\nFennick 1.5b\r\nTethra\r\nCaf\xe9\r\nOrvalis\r\n' >"$expected"
+printf 'gp:\\gpmm\\fennick.fxe\r\ngp:\\gpmm\\tethra.fxe\r\n' >>"$expected"
+printf 'gp:\\gpmm\\lumo.fxe\r\ngp:\\gpmm\\orvalis.fxe\r\n' >>"$expected"
+printf '\x3f\x00\xbf\xff' >>"$expected"
+[[ -f "$work/boot.ini" ]] || fail "no boot.ini written; folder holds: $(ls -A "$work")"
+cmp "$expected" "$work/boot.ini" ||
+  fail "boot.ini differs: $(od -An -c "$work/boot.ini" | tr -s ' ')"
+
+# The dialog refuses a folder that does not exist by itself; a read-only
+# boot.ini it lets through, and the writer refuses it. The second command
+# opens on the confirmed name, so Return alone confirms it.
+chmod a-w "$work/boot.ini"
+make_boot_ini ""
+error_box=$(wait_window "Quillon-conf")
+sleep 0.3
+x import -window "$error_box" "$shots/quillon-conf-windows-error.png"
+seen=$(box_text)
+[[ $seen == $'Quillon-conf\nAccès au fichier refusé.\nOK' ]] || fail "the error box shows: $seen"
+xdotool key Return
+wait_gone "Quillon-conf"
+cmp "$expected" "$work/boot.ini" || fail "the failed command changed boot.ini"
+
+# The window carries on: once the file is writable the same command works.
+chmod u+w "$work/boot.ini"
+click 30 245                     # RadioGroup1 row 5: "e"
+make_boot_ini ""
+done_box=$(wait_window "!")
+sleep 0.3
+xdotool key Return
+wait_gone "!"
+[[ $(head -c 2 "$work/boot.ini") == eh ]] ||
+  fail "the command after the failure wrote: $(head -c 4 "$work/boot.ini" | od -An -c)"
+
+# The close button at the right end of the caption.
+xdotool mousemove --window "$window" $((580 + BORDER - 8)) $((BORDER + CAPTION / 2)) click 1
+for _ in $(seq 150); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the process did not end when its window closed"
+status=0
+wait "$pid" || status=$?
+pid=
+[[ $status -eq 0 ]] || fail "the process ended with status $status"
+echo "PASS: boot.ini written through Wine's save dialog, the error box shown, the window closed and the process ended"
