@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds the boot configuration core for Windows with MinGW-w64 and runs its
-# tests under Wine, in a Wine prefix of the build's own. Run by test.sh.
+# Builds the whole tool for Windows with MinGW-w64 and a static Qt (built
+# once and cached by build-qt-windows.sh), runs its tests under Wine, in a
+# Wine prefix of the build's own, and packs the ZIP for Windows users.
+# Run by test.sh; on its own it starts an Xvfb of its own for the window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh build test windows
+scripts/deps.sh build test windows icon
+scripts/build-qt-windows.sh >/dev/null
 
 # The same values as the windows preset's environment.
 export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all \
@@ -15,7 +18,16 @@ stop_server() {
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
 }
-trap stop_server EXIT
+XVFB_PID=
+cleanup() {
+  stop_server
+  [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null || true
+}
+trap cleanup EXIT
+if [[ -z ${DISPLAY:-} ]]; then
+  source scripts/private_xvfb.sh
+  start_private_xvfb
+fi
 
 # A server still running (from wineboot, or an earlier run) would be reused
 # with whatever capabilities it had.
@@ -40,8 +52,12 @@ fi
 # Wine's background services start with the first program and keep its
 # output open: started here, ctest does not wait for them.
 wineboot >/dev/null 2>&1
+# There is no window manager on the test's X server: Wine manages every
+# window itself rather than wait for one (two seconds a window otherwise).
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
 # The windows test preset runs a failed test once more: Wine was seen to end
 # a test process at once, with no output, in one cold run out of many. A
-# real failure fails both times and still fails this script.
-cmake --workflow --preset windows
+# real failure fails both times and still fails this script. --fresh: the
+# Qt found is the one of build-qt-windows.sh as it stands.
+cmake --workflow --preset windows --fresh

@@ -28,6 +28,10 @@
 #include <memory>
 #include <optional>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "config/boot_ini.h"
 #include "config/io_failure.h"
 #include "ui/Unit1.h"
@@ -859,8 +863,13 @@ void TestForm1::secondRunReusesTheName() {
 void TestForm1::failureShowsTheErrorBox_data() {
   QTest::addColumn<QString>("fileName");  // "@" stands for the test folder
   QTest::addColumn<QString>("text");
+#ifdef _WIN32
+  const int missingFolder = ERROR_PATH_NOT_FOUND;  // Windows' code for it
+#else
+  const int missingFolder = ENOENT;
+#endif
   QTest::newRow("missing folder") << "@/missing/boot.ini"
-                                  << QString::fromStdString(quillon::IoFailureText(ENOENT)) + ".";
+                                  << QString::fromStdString(quillon::IoFailureText(missingFolder)) + ".";
 #ifdef __linux__
   // Creating files in /sys is refused even to root.
   QTest::newRow("access denied") << "/sys/boot.ini" << QString::fromUtf8("Accès au fichier refusé.");

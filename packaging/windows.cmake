@@ -1,0 +1,55 @@
+# The download for Windows users: quillon-conf-<version>-win64.zip, made by
+# CPack, with the program, the README and the licences in one folder. The
+# program links Qt statically, so Qt's licences go with it, and a notice
+# that says where Qt's source is and how to relink the program.
+
+if(NOT TARGET quillon-conf)
+  return()
+endif()
+
+install(TARGETS quillon-conf RUNTIME DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+
+find_package(Qt6 REQUIRED COMPONENTS Core)
+get_target_property(qt_core_type Qt6::Core TYPE)
+if(qt_core_type STREQUAL "STATIC_LIBRARY")
+  set(qt_licenses ${QT6_INSTALL_PREFIX}/licenses)
+  if(NOT EXISTS ${qt_licenses}/LGPL-3.0-only.txt)
+    message(FATAL_ERROR "The static Qt in ${QT6_INSTALL_PREFIX} has no licenses/ "
+                        "folder: build it with scripts/build-qt-windows.sh")
+  endif()
+  # The Debian source package this Qt was built from, by its .dsc.
+  file(GLOB qt_dsc ${QT6_INSTALL_PREFIX}/qt6-base_*.dsc)
+  get_filename_component(qt_dsc "${qt_dsc}" NAME)
+  string(REGEX REPLACE "^qt6-base_(.*)\\.dsc$" "\\1" QUILLON_QT_DEBIAN_VERSION "${qt_dsc}")
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/qt-notice.txt.in qt-notice.txt @ONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/qt-notice.txt
+          DESTINATION licenses/Qt RENAME README.txt)
+  install(FILES ${qt_licenses}/LGPL-3.0-only.txt ${qt_licenses}/GPL-3.0-only.txt
+                ${qt_licenses}/GPL-2.0-only.txt ${qt_licenses}/Qt-GPL-exception-1.0.txt
+          DESTINATION licenses/Qt)
+  # Debian's record of every licence in Qt's source, the bundled libraries'
+  # (zlib, libpng, FreeType, HarfBuzz, PCRE2, ...) among them.
+  install(FILES ${qt_licenses}/copyright DESTINATION licenses/Qt RENAME copyright.txt)
+endif()
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME quillon-conf)
+set(CPACK_PACKAGE_VENDOR "The quillon-conf authors")
+set(CPACK_PACKAGE_FILE_NAME quillon-conf-${PROJECT_VERSION}-win64)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
+
+if(BUILD_TESTING)
+  find_program(BASH bash REQUIRED)
+  add_test(NAME packaging.windows_exe
+           COMMAND ${BASH} ${CMAKE_CURRENT_SOURCE_DIR}/windows_exe_test.sh
+                   $<TARGET_FILE:quillon-conf> ${CMAKE_OBJDUMP} ${PROJECT_VERSION})
+  add_test(NAME packaging.windows_zip
+           COMMAND ${BASH} ${CMAKE_CURRENT_SOURCE_DIR}/windows_zip_test.sh
+                   ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR}
+                   ${CMAKE_CURRENT_BINARY_DIR}/test-zip ${PROJECT_VERSION}
+                   ${PROJECT_SOURCE_DIR} ${CMAKE_OBJDUMP})
+endif()
