@@ -42,7 +42,8 @@ set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
 
-if(BUILD_TESTING)
+if(BUILD_TESTING AND CMAKE_CROSSCOMPILING)
+  # Checked from the Linux host that cross-builds it, with its tools.
   find_program(BASH bash REQUIRED)
   add_test(NAME packaging.windows_exe
            COMMAND ${BASH} ${CMAKE_CURRENT_SOURCE_DIR}/windows_exe_test.sh
