@@ -5,9 +5,10 @@
 //
 // Handlers: ScrollBar1Change..ScrollBar3Change repaint Shape1 and
 // ScrollBar4Change..ScrollBar6Change repaint Shape2, each from all three
-// bars of its color; Button1Click is the "Make boot.ini" command. It may
-// throw TIoFailure; the click hookup catches it and shows it with
-// ShowError, so the window carries on.
+// bars of its color; Button1Click is the "Make boot.ini" command. A command
+// reports a failure by throwing (TIoFailure, TInvalidBootConfig,
+// TUnwritableEdit); where the command meets Qt the failure is caught and
+// shown with ShowError, and the window carries on.
 
 #ifndef QUILLON_UI_UNIT1_H_
 #define QUILLON_UI_UNIT1_H_
@@ -15,7 +16,9 @@
 #include <QString>
 #include <QWidget>
 
-#include <optional>
+#include <array>
+#include <functional>
+#include <stdexcept>
 
 #include "config/boot_config.h"
 
@@ -24,11 +27,33 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
+class QStyle;
 
 namespace quillon {
 
 class TRadioGroup;
 class TShape;
+
+// An edit whose text boot.ini cannot carry, met while collecting the
+// configuration. what() is the message for the user, in UTF-8.
+class TUnwritableEdit : public std::runtime_error {
+ public:
+  TUnwritableEdit(QLineEdit* edit, const QString& message);
+
+  QLineEdit* edit() const { return edit_; }
+
+ private:
+  QLineEdit* edit_;
+};
+
+// What the form asks a file dialog for.
+enum class TFileNameQuestion { kSave, kOpen };
+
+// Asks the user for a file name, proposing `proposed`; an empty result
+// means the user cancelled. The form's own prompt shows SaveDialog1 (or an
+// open dialog with the same filter); tests may put another in its place.
+using TFileNamePrompt =
+    std::function<QString(TFileNameQuestion question, const QString& proposed)>;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -67,6 +92,8 @@ class TForm1 : public QWidget {
   // Made by the first command: a QFileDialog takes longer to build than
   // the rest of the window together.
   QFileDialog* SaveDialog1 = nullptr;
+  // The same for reading a boot.ini back, with the same filter.
+  QFileDialog* OpenDialog1 = nullptr;
 
   void ScrollBar1Change();
   void ScrollBar2Change();
@@ -76,16 +103,42 @@ class TForm1 : public QWidget {
   void ScrollBar6Change();
   void Button1Click();
 
-  // The configuration the controls show, or nothing (after telling the
-  // user) when an edit holds text that boot.ini cannot carry.
-  std::optional<TBootConfig> CollectBootConfig();
+  // The configuration the controls show. Throws TUnwritableEdit when an
+  // edit holds text that boot.ini cannot carry.
+  TBootConfig CollectBootConfig() const;
+
+  // The eight edits in file order: names of entries 1..4, then their paths.
+  const std::array<QLineEdit*, 2 * kCustomEntries>& Edits() const {
+    return edits_;
+  }
+
+  // Replaces the prompt behind every file name the form asks for.
+  void SetFileNamePrompt(TFileNamePrompt prompt);
+  // The name the next command proposes: the last one confirmed.
+  const QString& FileName() const { return fileName_; }
 
  private:
-  void CreateSaveDialog();
+  void CreateLabelsAndSwatches();
+  void CreateRadioGroups();
+  void CreateEdits();
+  void CreateButton();
+  void CreateColorBars();
+  void SetTabOrder();
+  void ConnectHandlers();
+
+  // Runs a command where it meets Qt: whatever it throws is shown in the
+  // error box instead of unwinding the event loop.
+  void RunCommand(void (TForm1::*command)());
+  QString AskFileNameWithDialog(TFileNameQuestion question,
+                                const QString& proposed);
+  QFileDialog* CreateFileDialog(const char* objectName, bool save);
   void UpdateTextSwatch();
   void UpdateBackgroundSwatch();
 
-  // The name last confirmed in SaveDialog1; the next command opens on it.
+  std::array<QLineEdit*, 2 * kCustomEntries> edits_{};
+  QStyle* scrollBarStyle_ = nullptr;
+  TFileNamePrompt fileNamePrompt_;
+  // The name last confirmed in a file dialog; the next command opens on it.
   QString fileName_;
 };
 

@@ -34,6 +34,7 @@
 #include "ui/error_display.h"
 #include "ui/radio_group.h"
 #include "ui/shape.h"
+#include "ui/windows_1252.h"
 
 using quillon::TBootConfig;
 using quillon::TForm1;
@@ -221,6 +222,11 @@ class TestForm1 : public QObject {
   void failureShowsTheErrorBox_data();
   void failureShowsTheErrorBox();
   void unwritableTextRefusesTheCommand();
+  void bootText_data();
+  void bootText();
+  void unreadableBootText_data();
+  void unreadableBootText();
+  void anyFailureOfACommandIsShown();
   void errorTextGetsAFullStop_data();
   void errorTextGetsAFullStop();
   void applicationTitle_data();
@@ -660,6 +666,13 @@ void TestForm1::editsKeepWritableText_data() {
   QTest::newRow("paste an emoji") << "paste" << QString::fromUtf8("x😀") << kept;
   // A converter may map a look-alike to its ASCII twin; that is refused too.
   QTest::newRow("paste a fullwidth letter") << "paste" << QString::fromUtf8("ａ") << kept;
+  // Composed, "e" + U+0301 is "é", which the set has.
+  QTest::newRow("paste a decomposed letter") << "paste" << QString::fromUtf8("Cafe\u0301")
+                                             << QString::fromUtf8("keptCafe\u0301");
+  QTest::newRow("paste a tab") << "paste" << "a\tb" << kept;
+  QTest::newRow("paste DEL") << "paste" << QString("a\x7f") << kept;
+  // U+0081 would be byte 0x81, which the set leaves undefined.
+  QTest::newRow("paste a C1 control") << "paste" << QString(QChar(0x81)) << kept;
   QTest::newRow("paste past 32767 characters") << "paste" << QString(40000, u'x')
                                                << kept + QString(40000, u'x');
 }
@@ -895,6 +908,64 @@ void TestForm1::unwritableTextRefusesTheCommand() {
   QCOMPARE(run.box->icon, QMessageBox::Critical);
   QCOMPARE(run.box->text, QString("Name of entry 3 holds a character that boot.ini cannot carry."));
   QVERIFY(!QFile::exists(fileName));
+}
+
+void TestForm1::bootText_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QByteArray>("bytes");  // empty: refused
+  QTest::newRow("ASCII") << "gp:\\a.fxe" << QByteArray("gp:\\a.fxe");
+  QTest::newRow("euro and e acute") << QString::fromUtf8("€é") << QByteArray("\x80\xe9");
+  QTest::newRow("decomposed e acute") << QString::fromUtf8("e\u0301") << QByteArray("\xe9");
+  QTest::newRow("no byte for it") << QString::fromUtf8("Ā") << QByteArray();
+  QTest::newRow("tab") << "a\tb" << QByteArray();
+  QTest::newRow("line feed") << "a\nb" << QByteArray();
+  QTest::newRow("DEL") << "\x7f" << QByteArray();
+  QTest::newRow("C1 control") << QString(QChar(0x9d)) << QByteArray();
+}
+
+void TestForm1::bootText() {
+  QFETCH(QString, text);
+  QFETCH(QByteArray, bytes);
+  const std::optional<std::string> written = quillon::ToBootText(text);
+  if (bytes.isEmpty()) {
+    QVERIFY2(!written, qPrintable(text + " should be refused"));
+    return;
+  }
+  QVERIFY2(written, qPrintable(text + " was refused"));
+  QCOMPARE(QByteArray::fromStdString(*written), bytes);
+  // What a file holds comes back as the edit's text, composed.
+  const std::optional<QString> read = quillon::FromBootText(*written);
+  QVERIFY(read);
+  QCOMPARE(*read, text.normalized(QString::NormalizationForm_C));
+}
+
+void TestForm1::unreadableBootText_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::newRow("tab") << QByteArray("a\tb");
+  QTest::newRow("NUL") << QByteArray("a\0b", 3);
+  QTest::newRow("DEL") << QByteArray("\x7f");
+  for (const char undefined : {'\x81', '\x8d', '\x8f', '\x90', '\x9d'}) {
+    QTest::addRow("undefined 0x%02x", undefined & 0xff) << QByteArray(1, undefined);
+  }
+}
+
+void TestForm1::unreadableBootText() {
+  QFETCH(QByteArray, bytes);
+  QVERIFY2(!quillon::FromBootText(bytes.toStdString()),
+           "an edit would refuse this byte, so reading it must too");
+}
+
+void TestForm1::anyFailureOfACommandIsShown() {
+  // Whatever a command throws must reach the error box, not Qt's event
+  // loop, and the window must carry on.
+  form_->SetFileNamePrompt([](quillon::TFileNameQuestion, const QString&) -> QString {
+    throw std::runtime_error("Something unforeseen");
+  });
+  const TCommandRun run = RunCommand(*form_, TDialogAction::kCancel);
+  QVERIFY(run.box);
+  QCOMPARE(run.box->icon, QMessageBox::Critical);
+  QCOMPARE(run.box->text, QString("Something unforeseen."));
+  QVERIFY(form_->isVisible());
 }
 
 void TestForm1::errorTextGetsAFullStop_data() {

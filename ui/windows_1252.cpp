@@ -52,9 +52,44 @@ QString FromWindows1252(const std::string& bytes) {
   return decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
+bool IsControlCharacter(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+std::optional<char32_t> FirstUnwritableCharacter(const QString& text) {
+  for (const char32_t c : text.toUcs4()) {
+    if (IsControlCharacter(c) ||
+        !ToWindows1252(QString::fromUcs4(&c, 1)).has_value()) {
+      return c;
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+bool HasControlCharacter(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) {
+    return IsControlCharacter(c.unicode());
+  });
+}
+
+}  // namespace
+
 std::optional<std::string> ToBootText(const QString& text) {
-  if (std::any_of(text.begin(), text.end(), IsLineBreak)) return std::nullopt;
-  return ToWindows1252(text);
+  const QString composed = text.normalized(QString::NormalizationForm_C);
+  if (HasControlCharacter(composed)) return std::nullopt;
+  return ToWindows1252(composed);
+}
+
+std::optional<QString> FromBootText(std::string_view bytes) {
+  const QString text = FromWindows1252(std::string(bytes));
+  // A byte that the set leaves undefined decodes to a control character or
+  // to no character of its own, and then fails the way back.
+  if (HasControlCharacter(text)) return std::nullopt;
+  const std::optional<std::string> back = ToWindows1252(text);
+  if (!back || *back != bytes) return std::nullopt;
+  return text;
 }
 
 QValidator::State TBootTextValidator::validate(QString& input, int& pos) const {
@@ -66,7 +101,7 @@ QValidator::State TBootTextValidator::validate(QString& input, int& pos) const {
       if (i < pos) --pos;
     }
   }
-  return ToWindows1252(input) ? Acceptable : Invalid;
+  return ToBootText(input) ? Acceptable : Invalid;
 }
 
 }  // namespace quillon

@@ -3,10 +3,16 @@
 // goes through Qt's converter only; nothing here falls back to UTF-8 or
 // substitutes a character that the set lacks.
 //
+// Boot text is what a name or path may hold: text that, composed (Unicode
+// NFC, so that "e" + U+0301 counts as "é"), has a Windows-1252 byte for
+// every character and holds no control character (C0, DEL or C1, line
+// breaks included), which the device cannot show and which a line break
+// would turn into two lines of the file.
+//
 // TBootTextValidator keeps an edit's text writable: it drops CR and LF
-// (a single-line entry cannot carry a line break) and refuses any input
-// that Windows-1252 cannot represent, so typing, pasting or dropping such a
-// character leaves the edit as it was.
+// (a pasted line often ends in one) and refuses any other input that is
+// not boot text, so typing, pasting or dropping such a character leaves
+// the edit as it was.
 
 #ifndef QUILLON_UI_WINDOWS_1252_H_
 #define QUILLON_UI_WINDOWS_1252_H_
@@ -15,6 +21,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 class QString;
 
@@ -28,9 +35,20 @@ std::optional<std::string> ToWindows1252(const QString& text);
 
 QString FromWindows1252(const std::string& bytes);
 
-// The bytes of `text` when it can go into boot.ini as it stands (every
-// character has a byte and there is no CR or LF), otherwise nothing.
+// A C0 or C1 control character or DEL.
+bool IsControlCharacter(char32_t c);
+
+// The first character of `text`, taken as it stands, that boot text
+// cannot hold, or nothing when there is none.
+std::optional<char32_t> FirstUnwritableCharacter(const QString& text);
+
+// The bytes of `text`, composed, when it is boot text; otherwise nothing.
 std::optional<std::string> ToBootText(const QString& text);
+
+// The text an edit shows for bytes read from a boot.ini, or nothing when a
+// byte is one that an edit would refuse (undefined in Windows-1252, or a
+// control character).
+std::optional<QString> FromBootText(std::string_view bytes);
 
 class TBootTextValidator : public QValidator {
  public:
