@@ -56,11 +56,29 @@ void CheckColor(std::string_view field, TBootColor color) {
   CheckRange(std::string(field) + ".blue", color.blue, 0, 31);
 }
 
+// One pass over the bytes for both CR and LF. Blocks without an early exit
+// inside let the compiler compare many bytes at once.
+bool HasLineBreak(std::string_view text) {
+  constexpr std::size_t kBlock = 64;
+  const unsigned char* bytes =
+      reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t left = text.size();
+  for (; left >= kBlock; bytes += kBlock, left -= kBlock) {
+    unsigned char found = 0;
+    for (std::size_t i = 0; i < kBlock; ++i) {
+      found |= (bytes[i] == '\r') | (bytes[i] == '\n');
+    }
+    if (found) return true;
+  }
+  for (; left > 0; ++bytes, --left) {
+    if (*bytes == '\r' || *bytes == '\n') return true;
+  }
+  return false;
+}
+
 void CheckSingleLine(std::string_view field, int index,
                      const std::string& text) {
-  // Two single-byte searches: each is a memchr, unlike find_first_of.
-  if (text.find('\r') != std::string::npos ||
-      text.find('\n') != std::string::npos) {
+  if (HasLineBreak(text)) {
     throw TInvalidBootConfig(std::string(field) + "[" +
                              std::to_string(index) +
                              "] holds a line break, which the file cannot "
