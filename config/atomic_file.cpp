@@ -176,7 +176,7 @@ class TTemporaryFile {
   // Reads the file back from the medium: a card or reader that drops or
   // changes bytes while reporting success must not replace a good file.
   void Verify(std::span<const std::string_view> pieces) {
-    Check(fs_.OpenUncached(handle_, &reader_), "verify");
+    Check(fs_.OpenUncached(path_, &reader_), "verify");
     reading_ = true;
     std::size_t chunk = kReadChunk;
     const std::size_t total = TotalSize(pieces);

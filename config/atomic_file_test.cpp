@@ -59,8 +59,8 @@ class TFaultyFileSystem final : public TForwardingFileSystem {
   int Sync(TFileHandle h) override {
     return Fault("sync") ? kInjectedCode : real().Sync(h);
   }
-  int OpenUncached(TFileHandle h, TFileHandle* r) override {
-    return Fault("verify") ? kInjectedCode : real().OpenUncached(h, r);
+  int OpenUncached(const fs::path& p, TFileHandle* r) override {
+    return Fault("verify") ? kInjectedCode : real().OpenUncached(p, r);
   }
   int Read(TFileHandle r, std::uint64_t o, char* d, std::size_t n,
            std::size_t* got) override {

@@ -68,9 +68,12 @@ class TFileSystem {
                              std::uint32_t permissions) = 0;
   // Flushes the file's data to the medium.
   virtual int Sync(TFileHandle handle) = 0;
-  // A second handle on the open file `handle` whose reads come from the
-  // medium, not from the OS's cache of the file. Closed with Close.
-  virtual int OpenUncached(TFileHandle handle, TFileHandle* reader) = 0;
+  // Opens `path`, a file this process has open from CreateNew, anew for
+  // reading what the medium holds, not the OS's cache of the file. A new
+  // open, not a copy of the writer's handle: some file systems keep a
+  // position per handle that reads must not share. Closed with Close.
+  virtual int OpenUncached(const std::filesystem::path& path,
+                           TFileHandle* reader) = 0;
   // Reads up to `size` bytes at `offset`; `read` is 0 at the end of the
   // file. `data` and `size` are multiples of kReadAlignment, and so is
   // `offset` unless the end has been reached.

@@ -152,14 +152,21 @@ class TPosixFileSystem final : public TFileSystem {
     return RetryEintr([&] { return ::fsync(static_cast<int>(handle)); });
   }
 
-  int OpenUncached(TFileHandle handle, TFileHandle* reader) override {
+  int OpenUncached(const std::filesystem::path& path,
+                   TFileHandle* reader) override {
+    int fd = -1;
+    int error = RetryEintr([&] {
+      fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      return fd;
+    });
+    if (error != 0) return error;
     // The pages are clean after the flush, so they can all go: the reads
     // that follow must ask the medium.
-    const int error =
-        ::posix_fadvise(static_cast<int>(handle), 0, 0, POSIX_FADV_DONTNEED);
-    if (error != 0) return error;
-    const int fd = ::fcntl(static_cast<int>(handle), F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) return errno;
+    error = ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    if (error != 0) {
+      ::close(fd);
+      return error;
+    }
     *reader = fd;
     return 0;
   }

@@ -110,10 +110,11 @@ int TRecordingFileSystem::Sync(TFileHandle h) {
   Record("sync", handles_[h]);
   return real().Sync(h);
 }
-int TRecordingFileSystem::OpenUncached(TFileHandle h, TFileHandle* r) {
-  Record("open uncached", handles_[h]);
-  const int error = real().OpenUncached(h, r);
-  if (error == 0) handles_[*r] = handles_[h];
+int TRecordingFileSystem::OpenUncached(const std::filesystem::path& p,
+                                       TFileHandle* r) {
+  Record("open uncached", p);
+  const int error = real().OpenUncached(p, r);
+  if (error == 0) handles_[*r] = p;
   return error;
 }
 int TRecordingFileSystem::Read(TFileHandle r, std::uint64_t o, char* d,

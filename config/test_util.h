@@ -66,8 +66,8 @@ class TForwardingFileSystem : public TFileSystem {
     return real().SetPermissions(h, p);
   }
   int Sync(TFileHandle h) override { return real().Sync(h); }
-  int OpenUncached(TFileHandle h, TFileHandle* r) override {
-    return real().OpenUncached(h, r);
+  int OpenUncached(const std::filesystem::path& p, TFileHandle* r) override {
+    return real().OpenUncached(p, r);
   }
   int Read(TFileHandle r, std::uint64_t o, char* d, std::size_t n,
            std::size_t* got) override {
@@ -108,7 +108,7 @@ class TRecordingFileSystem final : public TForwardingFileSystem {
             std::size_t* w) override;
   int SetPermissions(TFileHandle h, std::uint32_t p) override;
   int Sync(TFileHandle h) override;
-  int OpenUncached(TFileHandle h, TFileHandle* r) override;
+  int OpenUncached(const std::filesystem::path& p, TFileHandle* r) override;
   int Read(TFileHandle r, std::uint64_t o, char* d, std::size_t n,
            std::size_t* got) override;
   int Rename(TFileHandle h, const std::filesystem::path& f,
