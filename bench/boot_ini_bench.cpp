@@ -20,6 +20,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/boot_ini.h"
@@ -154,10 +155,17 @@ void Sizes(benchmark::internal::Benchmark* bench) {
 BENCHMARK(BM_WriteBootIni)->Apply(Sizes);
 BENCHMARK(BM_HandMadeSafeReplace)->Apply(Sizes);
 // Enough pairs for a steady median at each size.
-BENCHMARK(BM_Paired)->Arg(0)->Iterations(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Paired)->Arg(1 * kMiB)->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Paired)->Arg(4 * kMiB)->Iterations(60)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Paired)->Arg(16 * kMiB)->Iterations(25)->Unit(benchmark::kMillisecond);
+const bool kPairedRegistered = [] {
+  constexpr std::pair<std::int64_t, std::int64_t> kPairs[] = {
+      {0, 2000}, {1 * kMiB, 200}, {4 * kMiB, 60}, {16 * kMiB, 25}};
+  for (const auto& [size, pairs] : kPairs) {
+    benchmark::RegisterBenchmark("BM_Paired", BM_Paired)
+        ->Arg(size)
+        ->Iterations(pairs)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 
 // Keeps the paired medians so that the ratios can be printed at the end.
 class TRatioReporter : public benchmark::ConsoleReporter {

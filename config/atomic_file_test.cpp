@@ -321,14 +321,12 @@ TEST_P(LyingMediumTest, IsBadDataAndKeepsTheOldFile) {
 INSTANTIATE_TEST_SUITE_P(
     Lies, LyingMediumTest,
     ::testing::Values(
-        LieCase{"FlippedLastByte",
-                [](char* d, std::size_t* got, std::size_t) {
-                  d[*got - 1] ^= 0x20;
-                }},
+        LieCase{"FlippedLastByte", [](char* d, std::size_t* got,
+                                      std::size_t) { d[*got - 1] ^= 0x20; }},
         LieCase{"DroppedLastByte",
                 [](char*, std::size_t* got, std::size_t) { --*got; }},
-        LieCase{"ExtraZeroByte",
-                [](char* d, std::size_t* got, std::size_t) { d[(*got)++] = 0; }},
+        LieCase{"ExtraZeroByte", [](char* d, std::size_t* got,
+                                    std::size_t) { d[(*got)++] = 0; }},
         LieCase{"NothingStored",
                 [](char*, std::size_t* got, std::size_t) { *got = 0; }}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -408,8 +406,9 @@ TEST_F(ReplaceFileAtomicallyTest, FailingCleanUpDoesNotStopTheWrite) {
   files.listing = true;
   ReplaceFileAtomically(Target(), kOld, files);
   EXPECT_EQ(kOld, ReadFile(Target()));
-  EXPECT_EQ((std::set<std::string>{".bootini-0123456789abcdef.tmp", "boot.ini"}),
-            ListFolder(folder_));
+  EXPECT_EQ(
+      (std::set<std::string>{".bootini-0123456789abcdef.tmp", "boot.ini"}),
+      ListFolder(folder_));
 }
 
 // Where and in which order each OS step happens.

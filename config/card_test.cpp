@@ -6,11 +6,10 @@
 // fail, not skip, without them.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
@@ -34,14 +33,15 @@ constexpr auto kMountTimeout = std::chrono::seconds(20);
 
 std::string Quote(const std::string& arg) {
   std::string quoted = "'";
-  for (char ch : arg) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  for (char ch : arg)
+    quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
   return quoted + "'";
 }
 
 // Runs a command to its end (at most a minute); "" on success, otherwise
 // the command and its output.
-std::string RunCommand(const std::vector<std::string>& argv, const fs::path& log,
-                std::string* output = nullptr) {
+std::string RunCommand(const std::vector<std::string>& argv,
+                       const fs::path& log, std::string* output = nullptr) {
   std::string command = "timeout -k 5 60";
   for (const std::string& arg : argv) command += " " + Quote(arg);
   const int status =
@@ -77,7 +77,8 @@ class TFuseMount {
       ::dup2(out, 1);
       ::dup2(out, 2);
       std::vector<char*> args;
-      for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+      for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
       args.push_back(nullptr);
       ::execvp(args[0], args.data());
       ::_exit(127);
@@ -101,9 +102,7 @@ class TFuseMount {
   TFuseMount(const TFuseMount&) = delete;
   TFuseMount& operator=(const TFuseMount&) = delete;
 
-  ~TFuseMount() {
-    const std::string ignored = Unmount();
-  }
+  ~TFuseMount() { const std::string ignored = Unmount(); }
 
   // "" when mounted.
   const std::string& error() const { return error_; }
@@ -114,10 +113,10 @@ class TFuseMount {
     std::string report;
     if (IsMounted(mountPoint_)) {
       report = RunCommand({"fusermount", "-u", mountPoint_.string()},
-                   log_.string() + ".umount");
+                          log_.string() + ".umount");
       if (!report.empty()) {
         RunCommand({"fusermount", "-u", "-z", mountPoint_.string()},
-            log_.string() + ".umount");
+                   log_.string() + ".umount");
       }
     }
     if (pid_ > 0) {
@@ -158,15 +157,13 @@ TEST_F(FatCardTest, TakesTwoWritesThatAnotherFatReaderReadsBack) {
   const fs::path image = folder_ / "card.img";
   const fs::path card = folder_ / "card";
   fs::create_directory(card);
-  {
-    std::ofstream(image).close();
-  }
+  { std::ofstream(image).close(); }
   fs::resize_file(image, 16 << 20);
   ASSERT_EQ("", RunCommand({"/sbin/mkfs.vfat", "-F", "16", image.string()},
-                    folder_ / "mkfs.log"));
-  TFuseMount mount({"fusefat", "-f", "-s", "-o", "rw+", image.string(),
-                    card.string()},
-                   card, folder_ / "fusefat.log");
+                           folder_ / "mkfs.log"));
+  TFuseMount mount(
+      {"fusefat", "-f", "-s", "-o", "rw+", image.string(), card.string()}, card,
+      folder_ / "fusefat.log");
   ASSERT_EQ("", mount.error());
 
   TBootConfig config = DefaultBootConfig();
@@ -184,10 +181,10 @@ TEST_F(FatCardTest, TakesTwoWritesThatAnotherFatReaderReadsBack) {
   ::setenv("MTOOLS_SKIP_CHECK", "1", 1);
   std::string listing, content;
   ASSERT_EQ("", RunCommand({"mdir", "-b", "-i", image.string(), "::/"},
-                    folder_ / "mdir.log", &listing));
+                           folder_ / "mdir.log", &listing));
   EXPECT_EQ("::/boot.ini\n", listing);
   ASSERT_EQ("", RunCommand({"mtype", "-i", image.string(), "::/boot.ini"},
-                    folder_ / "mtype.log", &content));
+                           folder_ / "mtype.log", &content));
   EXPECT_TRUE(FormatBootIni(config) == content)
       << "mtype gave " << content.size() << " bytes, not the "
       << FormatBootIni(config).size() << " written";

@@ -96,8 +96,8 @@ class TWindowsFileSystem final : public TFileSystem {
     HANDLE file = ::CreateFileW(
         path.c_str(), FILE_READ_ATTRIBUTES,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-        nullptr);
+        OPEN_EXISTING,
+        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LastError();
     std::vector<unsigned char> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
     DWORD size = 0;
@@ -237,9 +237,10 @@ class TWindowsFileSystem final : public TFileSystem {
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD got = 0;
     *read = 0;
-    if (!::ReadFile(AsHandle(reader), data,
-                    static_cast<DWORD>(std::min<std::size_t>(size, 0x40000000u)),
-                    &got, &at)) {
+    if (!::ReadFile(
+            AsHandle(reader), data,
+            static_cast<DWORD>(std::min<std::size_t>(size, 0x40000000u)), &got,
+            &at)) {
       return LastError() == ERROR_HANDLE_EOF ? 0 : LastError();
     }
     *read = got;

@@ -54,7 +54,8 @@ TIoFailure ExpectReplaceFailure(const std::filesystem::path& target,
   return TIoFailure(0, "none");
 }
 
-std::string TRecordingFileSystem::Name(const std::filesystem::path& path) const {
+std::string TRecordingFileSystem::Name(
+    const std::filesystem::path& path) const {
   if (IsTemporaryFileName(path.filename())) {
     return Name(path.parent_path() / "<temp>");
   }
