@@ -11,12 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "config/atomic_file.h"
 #include "config/io_failure.h"
@@ -296,6 +299,35 @@ TEST_F(PosixReplaceTest, KilledWritersFileGoesLiveWritersFileStays) {
   EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(folder_))
       << "a killed writer's file was left";
   EXPECT_EQ(kNew, ReadFile(Target()));
+}
+
+// Two writers in the same folder at once: each one's clean-up must leave
+// the other's temporary file alone, so every write succeeds. (On Windows
+// two writers of one file refuse each other with a sharing violation.)
+TEST_F(PosixReplaceTest, WritersSideBySideNeverRemoveEachOthersFile) {
+  constexpr int kWrites = 100;
+  std::atomic<int> failures{0};
+  std::string firstFailure;
+  std::mutex mutex;
+  const auto writer = [&](const std::string& content) {
+    for (int i = 0; i < kWrites; ++i) {
+      try {
+        ReplaceFileAtomically(Target(), content);
+      } catch (const TIoFailure& failure) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (failures++ == 0)
+          firstFailure = failure.step() + ": " + failure.what();
+      }
+    }
+  };
+  std::thread first(writer, kOld);
+  std::thread second(writer, kNew);
+  first.join();
+  second.join();
+  EXPECT_EQ(0, failures.load()) << "first failure at " << firstFailure;
+  const std::string content = ReadFile(Target());
+  EXPECT_TRUE(content == kOld || content == kNew) << content;
+  EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(folder_));
 }
 
 TEST_F(PosixReplaceTest, CardFullOfLeftoversStillTakesTheNewFile) {

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "config/boot_ini.h"
 #include "config/io_failure.h"
@@ -392,34 +389,6 @@ TEST_F(ReplaceFileAtomicallyTest, RemovesLeftoversOfDeadWritersOnly) {
   expected.erase(livePath.filename().string());
   EXPECT_EQ(expected, ListFolder(folder_));
   EXPECT_EQ(kOld, ReadFile(Target()));
-}
-
-// Two writers in the same folder at once: each one's clean-up must leave
-// the other's temporary file alone, so every write succeeds.
-TEST_F(ReplaceFileAtomicallyTest, WritersSideBySideNeverRemoveEachOthersFile) {
-  constexpr int kWrites = 100;
-  std::atomic<int> failures{0};
-  std::string firstFailure;
-  std::mutex mutex;
-  const auto writer = [&](const std::string& content) {
-    for (int i = 0; i < kWrites; ++i) {
-      try {
-        ReplaceFileAtomically(Target(), content);
-      } catch (const TIoFailure& failure) {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (failures++ == 0)
-          firstFailure = failure.step() + ": " + failure.what();
-      }
-    }
-  };
-  std::thread first(writer, kOld);
-  std::thread second(writer, kNew);
-  first.join();
-  second.join();
-  EXPECT_EQ(0, failures.load()) << "first failure at " << firstFailure;
-  const std::string content = ReadFile(Target());
-  EXPECT_TRUE(content == kOld || content == kNew) << content;
-  EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(folder_));
 }
 
 // The clean-up is no step of the write: when it fails, the write goes on.
