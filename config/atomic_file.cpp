@@ -43,7 +43,8 @@ void Check(int error, const char* step) {
   if (error != 0) throw TIoFailure(error, step);
 }
 
-// Linux's own limit on links followed in one lookup.
+// Linux's own limit on links followed in one lookup, kept on every
+// platform so that a chain of links means the same everywhere.
 constexpr int kMaxLinks = 40;
 // Large enough that the read-back costs little more than the reads.
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;
@@ -99,7 +100,7 @@ class TPieceMatcher {
       if (index_ == pieces_.size()) return false;
       std::string_view rest = pieces_[index_].substr(offset_);
       const std::size_t n = rest.size() < size ? rest.size() : size;
-      if (std::memcmp(rest.data(), data, n) != 0) return false;
+      if (n > 0 && std::memcmp(rest.data(), data, n) != 0) return false;
       data += n;
       size -= n;
       offset_ += n;
@@ -255,7 +256,7 @@ void ReplaceFileAtomically(const std::filesystem::path& target,
     const int error = fs.SetPermissions(temp.handle(), status.permissions);
     if (!IsPermissionsUnsupportedCode(error)) Check(error, "chmod");
   }
-  // A full card often reports itself only at the flush or the close.
+  // A full card often reports itself only at the flush.
   Check(fs.Sync(temp.handle()), "sync");
   temp.Verify(pieces);
   temp.RenameTo(resolved, replacing);
