@@ -710,14 +710,15 @@ void TestForm1::editsKeepWritableText() {
 void TestForm1::accessibleNames_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("accessibleName");
-  QTest::newRow("b0") << "RadioGroup1Button0" << "Boot default: boot selector";
-  QTest::newRow("b3") << "RadioGroup1Button3" << "Boot default: entry 3";
-  QTest::newRow("b8") << "RadioGroup1Button8" << "Boot default: entry 8 (SMC Recovery)";
-  QTest::newRow("s3") << "RadioGroup2Button2" << "Selection default: entry 3";
-  QTest::newRow("s8") << "RadioGroup2Button7" << "SMC Recovery";
+  // The group's name is its container's, not repeated in each button.
+  QTest::newRow("b0") << "RadioGroup1Button0" << "Boot selector";
+  QTest::newRow("b3") << "RadioGroup1Button3" << "Lumo, entry 3";
+  QTest::newRow("b8") << "RadioGroup1Button8" << "SMC Recovery, entry 8";
+  QTest::newRow("s3") << "RadioGroup2Button2" << "Lumo, entry 3";
+  QTest::newRow("s8") << "RadioGroup2Button7" << "SMC Recovery, entry 8";
   QTest::newRow("Edit3") << "Edit3" << "Name of entry 3";
   QTest::newRow("Edit7") << "Edit7" << "Path of entry 3";
-  QTest::newRow("ScrollBar5") << "ScrollBar5" << "Background color: green";
+  QTest::newRow("ScrollBar5") << "ScrollBar5" << "Background color Green";
   QTest::newRow("Shape1") << "Shape1" << "Text color preview";
   QTest::newRow("Shape2") << "Shape2" << "Background color preview";
 }
