@@ -357,7 +357,9 @@ void TForm1::ConnectHandlers() {
           &TForm1::ScrollBar5Change);
   connect(ScrollBar6, &QScrollBar::valueChanged, this,
           &TForm1::ScrollBar6Change);
-  connect(Button1, &QPushButton::clicked, this,
+  // Button1 as the context, not the form: screen readers read a button's
+  // receivers as what it controls, and it does not control the window.
+  connect(Button1, &QPushButton::clicked, Button1,
           [this] { RunCommand(&TForm1::Button1Click); });
 }
 

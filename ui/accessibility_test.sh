@@ -20,7 +20,7 @@ for candidate in /usr/libexec/at-spi-bus-launcher \
   [[ -x $candidate ]] && { launcher=$candidate; break; }
 done
 [[ -n $launcher ]] || fail "at-spi-bus-launcher is not installed (at-spi2-core)"
-for tool in dbus-run-session Xvfb metacity xdotool; do
+for tool in dbus-run-session Xvfb metacity xdotool xprop; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 "$python" -c 'import pyatspi' 2>/dev/null || fail "pyatspi is not installed"
@@ -55,6 +55,14 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY XAUTHORITY
 pids+=($!)
 metacity --sm-disable --no-composite >"$work/wm.log" 2>&1 &
 pids+=($!)
+# A window mapped before the window manager runs is not given the focus,
+# and a program started before the bus is up does not find it.
+ready() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" &&
+    xprop -root AT_SPI_BUS 2>/dev/null | grep -q "unix:"
+}
+for _ in $(seq 100); do ready && break; sleep 0.1; done
+ready || fail "the window manager or the accessibility bus did not start"
 
 mkdir "$work/cwd"
 # The save dialog opens in the working folder; the file goes there.
