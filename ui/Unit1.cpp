@@ -318,9 +318,12 @@ void TForm1::CreateColorBars() {
     TShape* swatch;
   };
   const TBarLabels bars[] = {
-      {ScrollBar1, Label1, Label3, Shape1}, {ScrollBar2, Label1, Label4, Shape1},
-      {ScrollBar3, Label1, Label5, Shape1}, {ScrollBar4, Label2, Label6, Shape2},
-      {ScrollBar5, Label2, Label7, Shape2}, {ScrollBar6, Label2, Label8, Shape2},
+      {ScrollBar1, Label1, Label3, Shape1},
+      {ScrollBar2, Label1, Label4, Shape1},
+      {ScrollBar3, Label1, Label5, Shape1},
+      {ScrollBar4, Label2, Label6, Shape2},
+      {ScrollBar5, Label2, Label7, Shape2},
+      {ScrollBar6, Label2, Label8, Shape2},
   };
   for (const TBarLabels& labels : bars) {
     TieToLabels(labels.bar, {labels.section, labels.channel});

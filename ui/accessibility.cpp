@@ -139,7 +139,9 @@ class TAccessibleEdit : public QAccessibleWidget,
   int selectionCount() const override {
     return edit()->hasSelectedText() ? 1 : 0;
   }
-  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void addSelection(int start, int end) override {
+    setSelection(0, start, end);
+  }
   void removeSelection(int index) override {
     if (index == 0) edit()->deselect();
   }
@@ -162,7 +164,8 @@ class TAccessibleEdit : public QAccessibleWidget,
   }
   QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary,
                            int* start, int* end) const override {
-    return TextPiece(Shown(), boundary, TTextPiece::kBefore, offset, start, end);
+    return TextPiece(Shown(), boundary, TTextPiece::kBefore, offset, start,
+                     end);
   }
   QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary,
                           int* start, int* end) const override {
@@ -296,7 +299,8 @@ QList<QPair<QAccessibleInterface*, QAccessible::Relation>> StoredRelations(
   auto add = [&](const char* property, QAccessible::Relation relation) {
     if (!(match & relation)) return;
     for (QWidget* other : WidgetsNamed(widget, property)) {
-      if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(other)) {
+      if (QAccessibleInterface* iface =
+              QAccessible::queryAccessibleInterface(other)) {
         relations.append({iface, relation});
       }
     }
@@ -454,7 +458,8 @@ class TAccessibleMessageLabel : public QAccessibleWidget,
 
   QString text(QAccessible::Text t) const override {
     QString result = QAccessibleWidget::text(t);
-    if ((t == QAccessible::Name && result.isEmpty()) || t == QAccessible::Value) {
+    if ((t == QAccessible::Name && result.isEmpty()) ||
+        t == QAccessible::Value) {
       result = label()->text();
     }
     return result;
@@ -487,8 +492,8 @@ class TAccessibleMessageLabel : public QAccessibleWidget,
   }
   QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary,
                        int* start, int* end) const override {
-    return TextPiece(label()->text(), boundary, TTextPiece::kAt, offset,
-                     start, end);
+    return TextPiece(label()->text(), boundary, TTextPiece::kAt, offset, start,
+                     end);
   }
   int characterCount() const override { return int(label()->text().size()); }
   QRect characterRect(int) const override { return QRect(); }
@@ -666,7 +671,8 @@ QString TextPiece(const QString& text, QAccessible::TextBoundaryType boundary,
   int index = count;
   if (offset < length || (whole && count > 0)) {
     index = int(std::upper_bound(starts.begin(), starts.end(), offset) -
-                starts.begin()) - 1;
+                starts.begin()) -
+            1;
   }
   if (which == TTextPiece::kBefore) --index;
   if (which == TTextPiece::kAfter) ++index;
