@@ -208,7 +208,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   if (StaticText1->sizeHint().width() > StaticText1->width()) {
     StaticText1->resize(StaticText1->sizeHint().width(), 17);
   }
-  TieToLabels(RadioGroup1->Button(0), {StaticText1});
+  TieToLabel(RadioGroup1->Button(0), StaticText1);
 
   SetTabOrder();
   ConnectHandlers();
@@ -326,7 +326,7 @@ void TForm1::CreateColorBars() {
       {ScrollBar6, Label2, Label8, Shape2},
   };
   for (const TBarLabels& labels : bars) {
-    TieToLabels(labels.bar, {labels.section, labels.channel});
+    TieToLabel(labels.bar, labels.channel, labels.section);
     DescribeColorBar(labels.bar, labels.swatch);
   }
 }

@@ -320,15 +320,6 @@ class TAccessibleRadioButton : public QAccessibleWidget {
   QString text(QAccessible::Text t) const override {
     QString result = QAccessibleWidget::text(t);
     if (t == QAccessible::Name && result.isEmpty()) result = button()->text();
-    if (t == QAccessible::Description && result.isEmpty()) {
-      if (auto* group = qobject_cast<TRadioGroup*>(button()->parentWidget())) {
-        for (int i = 0; i < group->Count(); ++i) {
-          if (group->Button(i) == button()) {
-            result = QObject::tr("%1 of %2").arg(i + 1).arg(group->Count());
-          }
-        }
-      }
-    }
     return result;
   }
 
@@ -339,9 +330,10 @@ class TAccessibleRadioButton : public QAccessibleWidget {
     return state;
   }
 
+  // A label tied to the button says so from its side alone (label-for).
   QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
-      QAccessible::Relation match) const override {
-    return StoredRelations(widget(), match);
+      QAccessible::Relation) const override {
+    return {};
   }
 
   QStringList actionNames() const override {
@@ -432,11 +424,15 @@ class TAccessibleMessageBox : public QAccessibleWidget {
                           : QAccessible::AlertMessage;
   }
 
+  // The text as the description too: screen readers read a dialog's
+  // labels only from three words up, and "Done." is one.
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Value) {
-      return static_cast<QMessageBox*>(widget())->text();
+    QString result = QAccessibleWidget::text(t);
+    if (t == QAccessible::Value ||
+        (t == QAccessible::Description && result.isEmpty())) {
+      result = static_cast<QMessageBox*>(widget())->text();
     }
-    return QAccessibleWidget::text(t);
+    return result;
   }
 };
 
@@ -596,17 +592,16 @@ void InstallAccessibility() {
   (void)installed;
 }
 
-void TieToLabels(QWidget* widget, const QList<QLabel*>& labels) {
-  QStringList names;
-  QStringList texts;
-  for (QLabel* label : labels) {
-    names << label->objectName();
-    const QString text = WithoutTrailingColon(label->text());
-    if (text != label->text()) label->setAccessibleName(text);
-    texts << text;
+void TieToLabel(QWidget* widget, QLabel* label, QLabel* section) {
+  QString name = WithoutTrailingColon(label->text());
+  if (section != nullptr) {
+    name = WithoutTrailingColon(section->text()) + u' ' + name;
   }
-  widget->setProperty(kLabelsProperty, names);
-  widget->setAccessibleName(texts.join(u' '));
+  if (name != label->text()) label->setAccessibleName(name);
+  widget->setAccessibleName(name);
+  widget->setProperty(kLabelsProperty, QStringList{label->objectName()});
+  // Qt's own label interface says label-for its buddy.
+  label->setBuddy(widget);
 }
 
 void DescribeColorBar(QScrollBar* bar, QWidget* swatch) {

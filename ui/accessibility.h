@@ -8,12 +8,13 @@
 //   a word or sentence query at the end of the text, and answers empty runs
 //   that make screen readers drop the last character. Text put in by an
 //   assistive technology goes through the edit's validator like typed text.
-// - The buttons of a TRadioGroup say their position in the group ("4 of 9")
-//   as their description, and are not labelled by the group: its name is
-//   spoken once, as their container.
-// - A widget tied to labels with TieToLabels() is labelled by them and
-//   named after them; a color bar is a slider (its value is a setting, not
-//   a scroll position) that controls its swatch.
+// - The buttons of a TRadioGroup are labelled by nothing: screen readers
+//   take a radio button's label for its group's name, which they already
+//   speak once, as the buttons' container (and from which they count the
+//   button's position, "4 of 9").
+// - A widget tied to a label with TieToLabel() is labelled by it and named
+//   after it; a color bar is a slider (its value is a setting, not a scroll
+//   position) that controls its swatch.
 // - Labels in a message box expose their text with its language, which is
 //   the box's locale.
 // - SetAccessibleRole() replaces a widget's role (the main window is a
@@ -28,7 +29,6 @@
 #define QUILLON_UI_ACCESSIBILITY_H_
 
 #include <QAccessible>
-#include <QList>
 #include <QLocale>
 
 class QColor;
@@ -44,10 +44,12 @@ namespace quillon {
 // Installs the factory once; later calls do nothing.
 void InstallAccessibility();
 
-// `widget` is labelled by `labels`, in reading order, and named by their
-// texts joined with spaces, each without a trailing colon. A label's own
-// name loses that colon too, so that both read the same.
-void TieToLabels(QWidget* widget, const QList<QLabel*>& labels);
+// `widget` is labelled by `label` and named after it: the text of
+// `section` (a label over several widgets), then the label's text, each
+// without a trailing colon ("Text color Red"). The label gets the same
+// name, so that a screen reader that reads the label for the widget reads
+// all of it; screen readers read only one label per widget.
+void TieToLabel(QWidget* widget, QLabel* label, QLabel* section = nullptr);
 
 // `bar` sets one channel of the color that `swatch` shows.
 void DescribeColorBar(QScrollBar* bar, QWidget* swatch);

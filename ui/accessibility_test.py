@@ -259,16 +259,14 @@ def check_tree(frame, nodes):
             expected.append("Boot selector")
         expected += ["%s, entry %d" % (n, i + 1)
                      for i, n in enumerate(ENTRY_NAMES + FIXED)]
+        # The buttons are the panel's only children, in order: screen
+        # readers count the position ("4 of 9") from them.
         for position, (button, wanted) in enumerate(zip(buttons, expected)):
             check(name(button) == wanted, "%s button %d is named %r, not %r"
                   % (group, position, name(button), wanted))
-            check(description(button) == "%d of %d" % (position + 1, count),
-                  "%s button %d is described %r" % (group, position,
-                                                    description(button)))
-            # The group's name is heard once: from the panel.
-            wanted_relations = ({"labelled-by": ["Boot selector"]}
-                                if wanted == "Boot selector" else {})
-            check(relations(button) == wanted_relations,
+            # Screen readers speak a radio button's label as its group's
+            # name: the group's name is heard once, from the panel.
+            check(relations(button) == {},
                   "%s button %d has relations %r" % (group, position,
                                                      relations(button)))
 
@@ -279,16 +277,25 @@ def check_tree(frame, nodes):
             bar = one(nodes, "slider", "%s %s" % (section, channel))
             if bar is None:
                 continue
-            check(relations(bar) == {"labelled-by": [section, channel],
+            # Screen readers read one label for a widget: that label has the
+            # whole name.
+            full = "%s %s" % (section, channel)
+            check(relations(bar) == {"labelled-by": [full],
                                      "controller-for": [swatch_name]},
-                  "%s %s bar has relations %r" % (section, channel,
-                                                  relations(bar)))
+                  "%s bar has relations %r" % (full, relations(bar)))
+            label = one(nodes, "label", full)
+            if label is not None:
+                check(relations(label) == {"label-for": [full]},
+                      "%s label has relations %r" % (full, relations(label)))
             value = call("queryValue", bar.queryValue)
             check((value.minimumValue, value.maximumValue) == (0, 31),
                   "%s %s runs %r..%r" % (section, channel, value.minimumValue,
                                          value.maximumValue))
         one(nodes, "image", swatch_name)
-    one(nodes, "label", "Boot selector")
+    label = one(nodes, "label", "Boot selector")
+    if label is not None:
+        check(relations(label) == {"label-for": ["Boot selector"]},
+              "the Boot selector label has relations %r" % relations(label))
 
     # Nothing points at the window itself.
     for node in nodes:
@@ -409,6 +416,10 @@ def keyboard_pass(app, frame, events, folder):
     if box:
         labels = [name(n) for n in descendants(box[0]) if role(n) == "label"]
         check("Done." in labels, "the success box says %r" % labels)
+        # Screen readers read a one-word label of a dialog only as its
+        # description.
+        check(description(box[0]) == "Done.",
+              "the success box is described %r" % description(box[0]))
     expect(["Return"], "push button", "Make boot.ini", exact=False)
 
     written = os.path.join(folder, "card.boot.ini")
