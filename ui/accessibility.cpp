@@ -317,9 +317,20 @@ class TAccessibleRadioButton : public QAccessibleWidget {
 
   QRadioButton* button() const { return static_cast<QRadioButton*>(widget()); }
 
+  // The position in the group is the description: screen readers do not
+  // count it themselves unless told to.
   QString text(QAccessible::Text t) const override {
     QString result = QAccessibleWidget::text(t);
     if (t == QAccessible::Name && result.isEmpty()) result = button()->text();
+    if (t == QAccessible::Description && result.isEmpty()) {
+      if (auto* group = qobject_cast<TRadioGroup*>(button()->parentWidget())) {
+        for (int i = 0; i < group->Count(); ++i) {
+          if (group->Button(i) == button()) {
+            result = QObject::tr("%1 of %2").arg(i + 1).arg(group->Count());
+          }
+        }
+      }
+    }
     return result;
   }
 

@@ -8,10 +8,10 @@
 //   a word or sentence query at the end of the text, and answers empty runs
 //   that make screen readers drop the last character. Text put in by an
 //   assistive technology goes through the edit's validator like typed text.
-// - The buttons of a TRadioGroup are labelled by nothing: screen readers
-//   take a radio button's label for its group's name, which they already
-//   speak once, as the buttons' container (and from which they count the
-//   button's position, "4 of 9").
+// - The buttons of a TRadioGroup say their position in the group ("4 of 9")
+//   as their description, and are labelled by nothing: screen readers take
+//   a radio button's label for its group's name, which they already speak
+//   once, as the buttons' container.
 // - A widget tied to a label with TieToLabel() is labelled by it and named
 //   after it; a color bar is a slider (its value is a setting, not a scroll
 //   position) that controls its swatch.

@@ -259,11 +259,12 @@ def check_tree(frame, nodes):
             expected.append("Boot selector")
         expected += ["%s, entry %d" % (n, i + 1)
                      for i, n in enumerate(ENTRY_NAMES + FIXED)]
-        # The buttons are the panel's only children, in order: screen
-        # readers count the position ("4 of 9") from them.
         for position, (button, wanted) in enumerate(zip(buttons, expected)):
             check(name(button) == wanted, "%s button %d is named %r, not %r"
                   % (group, position, name(button), wanted))
+            check(description(button) == "%d of %d" % (position + 1, count),
+                  "%s button %d is described %r" % (group, position,
+                                                    description(button)))
             # Screen readers speak a radio button's label as its group's
             # name: the group's name is heard once, from the panel.
             check(relations(button) == {},
