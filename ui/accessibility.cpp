@@ -403,9 +403,17 @@ class TAccessibleScrollBar : public QAccessibleWidget,
     return QAccessibleWidget::interface_cast(type);
   }
 
+  // A color bar is described by its swatch, so that moving it says the
+  // color it makes.
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Value) return QString::number(bar()->value());
-    return QAccessibleWidget::text(t);
+    QString result = QAccessibleWidget::text(t);
+    if (t == QAccessible::Description && result.isEmpty()) {
+      for (QWidget* swatch : WidgetsNamed(widget(), kControlsProperty)) {
+        result = swatch->accessibleDescription();
+      }
+    }
+    return result;
   }
 
   QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
@@ -617,6 +625,15 @@ void TieToLabel(QWidget* widget, QLabel* label, QLabel* section) {
 
 void DescribeColorBar(QScrollBar* bar, QWidget* swatch) {
   bar->setProperty(kControlsProperty, QStringList{swatch->objectName()});
+  // Queued: the swatch takes its new color from the same signal, and a
+  // screen reader speaks the change of the focused bar's description.
+  QObject::connect(
+      bar, &QScrollBar::valueChanged, bar,
+      [bar] {
+        QAccessibleEvent event(bar, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+      },
+      Qt::QueuedConnection);
 }
 
 void NameEntryButton(QWidget* button, int entry, const QString& name) {

@@ -14,7 +14,7 @@
 //   once, as the buttons' container.
 // - A widget tied to a label with TieToLabel() is labelled by it and named
 //   after it; a color bar is a slider (its value is a setting, not a scroll
-//   position) that controls its swatch.
+//   position) that controls its swatch and is described by its color.
 // - Labels in a message box expose their text with its language, which is
 //   the box's locale.
 // - SetAccessibleRole() replaces a widget's role (the main window is a
@@ -51,7 +51,8 @@ void InstallAccessibility();
 // all of it; screen readers read only one label per widget.
 void TieToLabel(QWidget* widget, QLabel* label, QLabel* section = nullptr);
 
-// `bar` sets one channel of the color that `swatch` shows.
+// `bar` sets one channel of the color that `swatch` shows; the swatch's
+// description (its color) is the bar's too, and changes with it.
 void DescribeColorBar(QScrollBar* bar, QWidget* swatch);
 
 // Names a radio button after boot entry `entry` (1..8) and the name shown

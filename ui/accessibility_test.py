@@ -351,10 +351,16 @@ def check_live_names(nodes, events):
         set_value(bar, value)
         wait_for("the swatch to say %r" % wanted,
                  lambda: description(swatch) == wanted)
-        wait_for("a description change event for %r" % wanted,
-                 lambda: any(e[0] == "object:property-change:"
-                             "accessible-description" and e[2] == wanted
-                             for e in events))
+        # Both the swatch and the bar that moved say so; a screen reader
+        # speaks the focused bar's.
+        for source in ("image", "slider"):
+            wait_for("a description change event of the %s for %r"
+                     % (source, wanted),
+                     lambda: any(e == ("object:property-change:"
+                                       "accessible-description", source,
+                                       wanted) for e in events))
+        check(description(bar) == wanted, "the bar is described %r, not %r"
+              % (description(bar), wanted))
 
 
 def key(*keys):
