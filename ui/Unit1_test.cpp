@@ -235,6 +235,9 @@ class TestForm1 : public QObject {
   void accessibleNames();
   void textPieces_data();
   void textPieces();
+  void editTextQueriesAnswer_data();
+  void editTextQueriesAnswer();
+  void editsTakeOnlyWritableTextFromAssistiveTechnology();
   void colorDescriptions_data();
   void colorDescriptions();
 
@@ -823,6 +826,86 @@ void TestForm1::textPieces() {
            piece);
   QCOMPARE(gotStart, start);
   QCOMPARE(gotEnd, end);
+}
+
+void TestForm1::editTextQueriesAnswer_data() {
+  QTest::addColumn<QString>("text");  // null: the edit's own
+  for (int i = 1; i <= 8; ++i) QTest::addRow("Edit%d", i) << QString();
+  QTest::newRow("empty") << "";
+  QTest::newRow("spaces") << "  a  b  ";
+  QTest::newRow("decomposed") << QString::fromUtf8("Cafe\u0301 x");
+  QTest::newRow("sentences") << "One. Two! Three?";
+}
+
+void TestForm1::editTextQueriesAnswer() {
+  // Every boundary type, AT-SPI's and the others that other platforms ask
+  // for, at every offset and one past each end.
+  QFETCH(QString, text);
+  QLineEdit* edit = form_->Edit1;
+  if (text.isNull()) {
+    edit = Find<QLineEdit>(QTest::currentDataTag());
+  } else {
+    edit->setText(text);
+  }
+  QVERIFY(edit);
+  QAccessibleTextInterface* iface =
+      QAccessible::queryAccessibleInterface(edit)->textInterface();
+  QVERIFY(iface);
+  const QString shown = edit->text();
+  const int length = int(shown.size());
+  QCOMPARE(iface->characterCount(), length);
+  for (int boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary,
+                       QAccessible::SentenceBoundary, QAccessible::ParagraphBoundary,
+                       QAccessible::LineBoundary, QAccessible::NoBoundary}) {
+    for (int offset = -2; offset <= length + 1; ++offset) {
+      for (int which = 0; which < 3; ++which) {
+        int start = -9;
+        int end = -9;
+        const auto type = QAccessible::TextBoundaryType(boundary);
+        const QString piece =
+            which == 0   ? iface->textBeforeOffset(offset, type, &start, &end)
+            : which == 1 ? iface->textAtOffset(offset, type, &start, &end)
+                         : iface->textAfterOffset(offset, type, &start, &end);
+        const QString where = QString("boundary %1, offset %2 of %3, query %4 gave %5 [%6, %7)")
+                                  .arg(boundary).arg(offset).arg(length).arg(which)
+                                  .arg(piece).arg(start).arg(end);
+        const bool outside = offset < -1 || offset > length;
+        QVERIFY2(outside ? start == -1 && end == -1 && piece.isEmpty()
+                         : 0 <= start && start <= end && end <= length &&
+                               piece == shown.mid(start, end - start),
+                 qPrintable(where));
+        if (which == 1 && offset >= 0 && offset < length) {
+          QVERIFY2(start <= offset && offset < end, qPrintable(where));
+        }
+      }
+    }
+    int start = -9;
+    int end = -9;
+    iface->attributes(length, &start, &end);
+    QVERIFY2(start == 0 && end == length, "the attribute run is not the whole text");
+  }
+}
+
+void TestForm1::editsTakeOnlyWritableTextFromAssistiveTechnology() {
+  QLineEdit* edit = form_->Edit3;
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
+  QAccessibleEditableTextInterface* editable = accessible->editableTextInterface();
+  QVERIFY(editable);
+  editable->insertText(4, QString::fromUtf8(" Ā"));
+  QCOMPARE(edit->text(), QString("Lumo"));
+  editable->insertText(4, "\r\n2");  // line breaks dropped, as when pasted
+  QCOMPARE(edit->text(), QString("Lumo2"));
+  editable->replaceText(0, 4, QString::fromUtf8("Café"));
+  QCOMPARE(edit->text(), QString::fromUtf8("Café2"));
+  editable->deleteText(4, 5);
+  QCOMPARE(edit->text(), QString::fromUtf8("Café"));
+  accessible->setText(QAccessible::Value, "Lumo");
+  QCOMPARE(edit->text(), QString("Lumo"));
+  // A read-only edit offers no editing at all.
+  edit->setReadOnly(true);
+  QVERIFY2(!accessible->editableTextInterface(), "a read-only edit is editable");
+  accessible->setText(QAccessible::Value, "Changed");
+  QCOMPARE(edit->text(), QString("Lumo"));
 }
 
 void TestForm1::colorDescriptions_data() {
