@@ -74,13 +74,35 @@ std::vector<int> PieceStarts(const QString& text,
   for (int steps = 0; steps <= length; ++steps) {
     const int position = int(finder.toNextBoundary());
     if (position <= starts.back() || position >= length) break;
-    const bool starts_word =
+    const bool startsWord =
         finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem;
-    if (type != QTextBoundaryFinder::Word || starts_word) {
+    if (type != QTextBoundaryFinder::Word || startsWord) {
       starts.push_back(position);
     }
   }
   return starts;
+}
+
+// The characters from `start` to `end` (-1: the end), clamped to `text`.
+QString TextRange(const QString& text, int start, int end) {
+  const int length = int(text.size());
+  start = std::clamp(start, 0, length);
+  end = end < 0 ? length : std::clamp(end, start, length);
+  return text.mid(start, end - start);
+}
+
+// Text with one font, color and language throughout has one attribute
+// run, from 0 to `length`, whatever the offset in it (-1: the end). False
+// for an offset outside the text, where there is none.
+bool WholeTextRun(int length, int offset, int* start, int* end) {
+  if (offset == -1) offset = length;
+  if (offset < 0 || offset > length) {
+    *start = *end = -1;
+    return false;
+  }
+  *start = 0;
+  *end = length;
+  return true;
 }
 
 // Every line edit in the program.
@@ -156,11 +178,7 @@ class TAccessibleEdit : public QAccessibleWidget,
     edit()->setCursorPosition(Clamp(position));
   }
   QString text(int start, int end) const override {
-    const QString shown = Shown();
-    start = Clamp(start);
-    end = end < 0 ? int(shown.size()) : Clamp(end);
-    if (end <= start) return QString();
-    return shown.mid(start, end - start);
+    return TextRange(Shown(), start, end);
   }
   QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary,
                            int* start, int* end) const override {
@@ -210,15 +228,7 @@ class TAccessibleEdit : public QAccessibleWidget,
   }
 
   QString attributes(int offset, int* start, int* end) const override {
-    const int length = characterCount();
-    if (offset == -1) offset = length;
-    if (offset < 0 || offset > length) {
-      *start = *end = -1;
-      return QString();
-    }
-    // One run over the whole text: the edit has one font and one color.
-    *start = 0;
-    *end = length;
+    if (!WholeTextRun(characterCount(), offset, start, end)) return QString();
     return TextAttributes(edit());
   }
 
@@ -490,10 +500,7 @@ class TAccessibleMessageLabel : public QAccessibleWidget,
   int cursorPosition() const override { return 0; }
   void setCursorPosition(int) override {}
   QString text(int start, int end) const override {
-    const QString all = label()->text();
-    start = std::clamp(start, 0, int(all.size()));
-    end = end < 0 ? int(all.size()) : std::clamp(end, start, int(all.size()));
-    return all.mid(start, end - start);
+    return TextRange(label()->text(), start, end);
   }
   QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary,
                            int* start, int* end) const override {
@@ -515,14 +522,7 @@ class TAccessibleMessageLabel : public QAccessibleWidget,
   int offsetAtPoint(const QPoint&) const override { return -1; }
   void scrollToSubstring(int, int) override {}
   QString attributes(int offset, int* start, int* end) const override {
-    const int length = characterCount();
-    if (offset == -1) offset = length;
-    if (offset < 0 || offset > length) {
-      *start = *end = -1;
-      return QString();
-    }
-    *start = 0;
-    *end = length;
+    if (!WholeTextRun(characterCount(), offset, start, end)) return QString();
     return "language:" + label()->locale().bcp47Name() + u';';
   }
 };
