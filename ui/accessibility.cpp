@@ -453,12 +453,14 @@ class TAccessibleMessageBox : public QAccessibleWidget {
                           : QAccessible::AlertMessage;
   }
 
-  // The text as the description too: screen readers read a dialog's
-  // labels only from three words up, and "Done." is one.
+  // A dialog's text is its description too: screen readers read a
+  // dialog's labels only from three words up, and "Done." is one. An
+  // alert's labels they read whole, so there it would be heard twice.
   QString text(QAccessible::Text t) const override {
     QString result = QAccessibleWidget::text(t);
     if (t == QAccessible::Value ||
-        (t == QAccessible::Description && result.isEmpty())) {
+        (t == QAccessible::Description && result.isEmpty() &&
+         role() != QAccessible::AlertMessage)) {
       result = static_cast<QMessageBox*>(widget())->text();
     }
     return result;

@@ -458,6 +458,9 @@ def check_error_box(app, events):
           % [(role(n), name(n)) for n in nodes])
     if text:
         check_text_attributes(text[0], "error text", ("language",), "fr")
+    # Its text is read as the alert's label, and only there.
+    check(description(box[0]) == "", "the error box is described %r"
+          % description(box[0]))
     icons = [n for n in nodes if role(n) == "image"]
     check([name(i) for i in icons] == ["Error"],
           "the error box's icons are named %r" % [name(i) for i in icons])
