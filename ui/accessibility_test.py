@@ -345,7 +345,8 @@ def check_live_names(nodes, events):
           "the background swatch starts as %r" % description(swatch))
     steps = [(green, 30, "white: red 31, green 30, blue 31"),
              (red, 0, "cyan: red 0, green 30, blue 31"),
-             (red, 31, "white: red 31, green 30, blue 31")]
+             (red, 31, "white: red 31, green 30, blue 31"),
+             (green, 31, "white: red 31, green 31, blue 31")]
     for bar, value, wanted in steps:
         del events[:]
         set_value(bar, value)
@@ -397,7 +398,7 @@ def keyboard_pass(app, frame, events, folder):
             check(first == (wanted_role, wanted_name),
                   "after %s the focus went first to %r" % (keys, first))
 
-    # The window opens on the first edit; focus it again to start clean.
+    # The window opens on the first edit; the first moves prove it.
     expect(["Tab"], "text", "Name of entry 2")
     expect(["shift+Tab"], "text", "Name of entry 1")
     expect(["Tab"], "text", "Name of entry 2")
@@ -434,7 +435,10 @@ def keyboard_pass(app, frame, events, folder):
     if os.path.exists(written):
         with open(written, "rb") as f:
             data = f.read()
+        # Entry 1 boots by default; the text color is red 1 (0x0801).
         check(data.startswith(b"ae\r\n"), "the file starts with %r" % data[:4])
+        check(data.endswith(b"\x01\x08\xff\xff"),
+              "the file ends with %r" % data[-4:])
 
 
 def check_error_box(app, events):

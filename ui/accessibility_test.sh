@@ -66,8 +66,8 @@ ready || fail "the window manager or the accessibility bus did not start"
 
 mkdir "$work/cwd"
 # The save dialog opens in the working folder; the file goes there.
-(cd "$work/cwd" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0 \
-  exec "$program") >"$work/program.log" 2>&1 &
+(cd "$work/cwd" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$program") \
+  >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=("$program_pid")
 
