@@ -310,7 +310,8 @@ void TForm1::CreateColorBars() {
                              back.green, {352, 168}, style, this);
   ScrollBar6 = MakeScrollBar("ScrollBar6", "Background color: blue",
                              back.blue, {352, 192}, style, this);
-  // Screen readers hear the labels beside each bar as its name.
+  // Screen readers hear the labels beside each bar as its name, in place
+  // of the names given above.
   struct TBarLabels {
     QScrollBar* bar;
     QLabel* section;
