@@ -11,6 +11,7 @@ declare -A PACKAGES=(
   [test]="libgtest-dev googletest libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick libx11-dev fuse3 fusefat dosfstools mtools python3-fusepy"
   [windows]="g++-mingw-w64-x86-64-posix wine wine64"
   [icon]="librsvg2-bin"
+  [a11y]="at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi dbus-daemon metacity xvfb xdotool x11-utils"
   [package]="desktop-file-utils appstream dpkg-dev file xvfb xdotool x11-utils"
 )
 
