@@ -1,6 +1,8 @@
 #include "ui/Unit1.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCompleter>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -470,7 +472,13 @@ QString TForm1::AskFileNameWithDialog(TFileNameQuestion question,
     dialog = CreateFileDialog(save ? "SaveDialog1" : "OpenDialog1", save);
   }
   if (!proposed.isEmpty()) dialog->selectFile(proposed);
-  if (dialog->exec() != QDialog::Accepted) return QString();
+  const int result = dialog->exec();
+  // Return on a completed file name can leave the completer's popup open
+  // over the window, where it would swallow the next click.
+  for (QCompleter* completer : dialog->findChildren<QCompleter*>()) {
+    if (completer->popup() != nullptr) completer->popup()->hide();
+  }
+  if (result != QDialog::Accepted) return QString();
   const QStringList files = dialog->selectedFiles();
   return files.isEmpty() ? QString() : files.first();
 }
@@ -499,14 +507,16 @@ void TForm1::OpenBootIni(const QString& fileName) {
   try {
     config = ReadBootIni(ToPath(fileName));
   } catch (const TMalformedBootIni& malformed) {
-    throw TUnopenableBootIni(tr("%1 is not a boot.ini: %2")
-                                 .arg(shown, QString::fromUtf8(malformed.what())));
+    throw TUnopenableBootIni(
+        tr("%1 is not a boot.ini: %2")
+            .arg(shown, QString::fromUtf8(malformed.what())));
   }
   try {
     ShowBootConfig(config);
   } catch (const TUnopenableBootIni& refused) {
     throw TUnopenableBootIni(
-        tr("%1 cannot be opened: %2").arg(shown, QString::fromUtf8(refused.what())));
+        tr("%1 cannot be opened: %2")
+            .arg(shown, QString::fromUtf8(refused.what())));
   }
   fileName_ = fileName;
 }
@@ -516,9 +526,8 @@ void TForm1::ShowBootConfig(const TBootConfig& config) {
   // Every text is checked before any control changes.
   std::array<QString, 2 * kCustomEntries> texts;
   for (int i = 0; i < 2 * kCustomEntries; ++i) {
-    const std::string& bytes = i < kCustomEntries
-                                   ? config.names[i]
-                                   : config.paths[i - kCustomEntries];
+    const std::string& bytes =
+        i < kCustomEntries ? config.names[i] : config.paths[i - kCustomEntries];
     const std::optional<QString> text = FromBootText(bytes);
     if (!text) {
       // Names are lines 2..5 of the file, paths 6..9.
