@@ -9,6 +9,7 @@ declare -A PACKAGES=(
   # The card tests: FAT through FUSE (fusefat, made by mkfs.vfat, read back
   # by mtools) and a FUSE card of their own (python3-fusepy).
   [test]="libgtest-dev googletest libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick libx11-dev fuse3 fusefat dosfstools mtools python3-fusepy"
+  [fuzz]="clang-14 libfuzzer-14-dev libclang-rt-14-dev"
   [windows]="g++-mingw-w64-x86-64-posix wine wine64"
   [icon]="librsvg2-bin"
   [a11y]="at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi dbus-daemon metacity xvfb xdotool x11-utils"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native build, the sanitizer
 # build, and (where built) the window's tests under a virtual X display;
-# then the core built for Windows, its tests run under Wine.
+# a minute of fuzzing the reader; then the core built for Windows, its
+# tests run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh build window test windows icon package a11y
+scripts/deps.sh build window test fuzz windows icon package a11y
 
 # The window's end-to-end test needs a real X server, and CI has no display:
 # run every test against a private Xvfb, stopped when the script ends.
@@ -22,4 +23,5 @@ export DISPLAY=":$(head -n1 "$display_file")"
 
 cmake --workflow --preset default
 cmake --workflow --preset asan
+cmake --workflow --preset fuzz
 scripts/test-windows.sh

@@ -1,5 +1,10 @@
 #include "ui/Unit1.h"
 
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCompleter>
+#include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
@@ -7,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
@@ -163,7 +169,41 @@ std::filesystem::path ToPath(const QString& fileName) {
 #endif
 }
 
+// The one local file that a drag carries, or an empty name.
+QString DraggedFile(const QMimeData* mime) {
+  if (mime == nullptr || !mime->hasUrls()) return QString();
+  const QList<QUrl> urls = mime->urls();
+  if (urls.size() != 1 || !urls.first().isLocalFile()) return QString();
+  return urls.first().toLocalFile();
+}
+
+// Takes a drag or drop of one file as a copy: a move would tell the
+// program it came from to delete it.
+bool AcceptFileDrag(QDropEvent* event) {
+  if (DraggedFile(event->mimeData()).isEmpty() ||
+      !(event->possibleActions() & Qt::CopyAction)) {
+    event->ignore();
+    return false;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  return true;
+}
+
+// The first byte of `bytes` that an edit would refuse.
+QString FirstUnshowableByte(const std::string& bytes) {
+  for (const char byte : bytes) {
+    if (!FromBootText(std::string_view(&byte, 1))) {
+      return QString::asprintf("0x%02X", static_cast<unsigned char>(byte));
+    }
+  }
+  return QObject::tr("a byte");
+}
+
 }  // namespace
+
+TUnopenableBootIni::TUnopenableBootIni(const QString& message)
+    : std::runtime_error(message.toStdString()) {}
 
 TUnwritableEdit::TUnwritableEdit(QLineEdit* edit, const QString& message)
     : std::runtime_error(message.toStdString()), edit_(edit) {}
@@ -211,6 +251,15 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   TieToLabel(RadioGroup1->Button(0), StaticText1);
 
   SetTabOrder();
+
+  ActionOpen = new QAction(tr("Open boot.ini"), this);
+  ActionOpen->setObjectName("ActionOpen");
+  ActionOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  addAction(ActionOpen);
+  setAcceptDrops(true);
+  // An edit takes drops of its own; a file is the window's.
+  for (QLineEdit* edit : edits_) edit->installEventFilter(this);
+
   ConnectHandlers();
 }
 
@@ -364,16 +413,18 @@ void TForm1::ConnectHandlers() {
   // Button1 as the context, not the form: screen readers read a button's
   // receivers as what it controls, and it does not control the window.
   connect(Button1, &QPushButton::clicked, Button1,
-          [this] { RunCommand(&TForm1::Button1Click); });
+          [this] { RunCommand([this] { Button1Click(); }); });
+  connect(ActionOpen, &QAction::triggered, this,
+          [this] { RunCommand([this] { ActionOpenExecute(); }); });
 }
 
-void TForm1::RunCommand(void (TForm1::*command)()) {
+void TForm1::RunCommand(const std::function<void()>& command) {
   // An exception must not unwind Qt's event loop: whatever a command
   // throws is shown here, and the window carries on.
   QString text;
   QLocale::Language language = QLocale::English;
   try {
-    (this->*command)();
+    command();
     return;
   } catch (const TIoFailure& failure) {
     text = QString::fromStdString(failure.text());
@@ -450,7 +501,13 @@ QString TForm1::AskFileNameWithDialog(TFileNameQuestion question,
     dialog = CreateFileDialog(save ? "SaveDialog1" : "OpenDialog1", save);
   }
   if (!proposed.isEmpty()) dialog->selectFile(proposed);
-  if (dialog->exec() != QDialog::Accepted) return QString();
+  const int result = dialog->exec();
+  // Return on a completed file name can leave the completer's popup open
+  // over the window, where it would swallow the next click.
+  for (QCompleter* completer : dialog->findChildren<QCompleter*>()) {
+    if (completer->popup() != nullptr) completer->popup()->hide();
+  }
+  if (result != QDialog::Accepted) return QString();
   const QStringList files = dialog->selectedFiles();
   return files.isEmpty() ? QString() : files.first();
 }
@@ -466,6 +523,93 @@ void TForm1::Button1Click() {
   done.setObjectName("DoneBox");
   MarkAsSuccess(&done);
   done.exec();
+}
+
+void TForm1::ActionOpenExecute() {
+  const QString fileName = fileNamePrompt_(TFileNameQuestion::kOpen, fileName_);
+  if (fileName.isEmpty()) return;
+  OpenBootIni(fileName);
+}
+
+void TForm1::OpenBootIni(const QString& fileName) {
+  const QString shown = QDir::toNativeSeparators(fileName);
+  TBootConfig config;
+  try {
+    config = ReadBootIni(ToPath(fileName));
+  } catch (const TMalformedBootIni& malformed) {
+    throw TUnopenableBootIni(
+        tr("%1 is not a boot.ini: %2")
+            .arg(shown, QString::fromUtf8(malformed.what())));
+  }
+  try {
+    ShowBootConfig(config);
+  } catch (const TUnopenableBootIni& refused) {
+    throw TUnopenableBootIni(
+        tr("%1 cannot be opened: %2")
+            .arg(shown, QString::fromUtf8(refused.what())));
+  }
+  fileName_ = fileName;
+}
+
+void TForm1::ShowBootConfig(const TBootConfig& config) {
+  ValidateBootConfig(config);
+  // Every text is checked before any control changes.
+  std::array<QString, 2 * kCustomEntries> texts;
+  for (int i = 0; i < 2 * kCustomEntries; ++i) {
+    const std::string& bytes =
+        i < kCustomEntries ? config.names[i] : config.paths[i - kCustomEntries];
+    const std::optional<QString> text = FromBootText(bytes);
+    if (!text) {
+      // Names are lines 2..5 of the file, paths 6..9.
+      throw TUnopenableBootIni(
+          tr("line %1 holds the byte %2, which no name or path may hold")
+              .arg(i + 2)
+              .arg(FirstUnshowableByte(bytes)));
+    }
+    texts[i] = *text;
+  }
+  RadioGroup1->SetItemIndex(config.bootDefault);
+  RadioGroup2->SetItemIndex(config.selectionDefault);
+  for (int i = 0; i < 2 * kCustomEntries; ++i) edits_[i]->setText(texts[i]);
+  ScrollBar1->setValue(config.textColor.red);
+  ScrollBar2->setValue(config.textColor.green);
+  ScrollBar3->setValue(config.textColor.blue);
+  ScrollBar4->setValue(config.backgroundColor.red);
+  ScrollBar5->setValue(config.backgroundColor.green);
+  ScrollBar6->setValue(config.backgroundColor.blue);
+  // A bar that keeps its value repaints nothing, and Shape2 must leave its
+  // white start all the same.
+  UpdateTextSwatch();
+  UpdateBackgroundSwatch();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::DragEnter || type == QEvent::DragMove ||
+       type == QEvent::Drop) &&
+      !DraggedFile(static_cast<QDropEvent*>(event)->mimeData()).isEmpty()) {
+    if (type == QEvent::Drop) {
+      dropEvent(static_cast<QDropEvent*>(event));
+    } else {
+      AcceptFileDrag(static_cast<QDropEvent*>(event));
+    }
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(event); }
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) { AcceptFileDrag(event); }
+
+void TForm1::dropEvent(QDropEvent* event) {
+  if (!AcceptFileDrag(event)) return;
+  // Read once the drop has returned: a box shown inside it would hold the
+  // program the file came from in its drag.
+  const QString fileName = DraggedFile(event->mimeData());
+  QMetaObject::invokeMethod(
+      this, [this, fileName] { RunCommand([&] { OpenBootIni(fileName); }); },
+      Qt::QueuedConnection);
 }
 
 }  // namespace quillon
