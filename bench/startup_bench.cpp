@@ -1,16 +1,21 @@
-// Start-up time of the window: from the start of the process to the end of
-// its first paint, against a bare Qt window of the same size started the
-// same way (the same executable, the same QApplication). Not a test: it
-// prints the medians and their ratio.
+// Start-up time and memory of the window: from the start of the process to
+// the end of its first paint, and the peak resident memory (VmHWM) then,
+// against the floor: a bare Qt window of the same size and place showing
+// one label, started the same way (the same executable, the same
+// QApplication). The program's window is set up as the program does it:
+// its desktop file name and its window icon. Not a test: it prints the
+// medians and their ratios.
 //
 //   startup_bench [RUNS]        runs RUNS starts of each, interleaved
 //   startup_bench --child KIND  one start (KIND is "form" or "bare"); prints
 //                               the monotonic clock at the end of the paint
+//                               and VmHWM in kB
 //
 // The platform is Qt's usual choice (QT_QPA_PLATFORM, else DISPLAY's X
 // server), the same for both kinds.
 
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,11 +28,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ui/Unit1.h"
+#include "ui/window_icon.h"
 
 extern char** environ;
 
@@ -41,6 +48,16 @@ std::int64_t NowNs() {
       .count();
 }
 
+// The process's peak resident memory so far, in kB; -1 when unknown.
+long PeakResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
 // Ends the event loop right after the window's first paint has been done.
 class TFirstPaint : public QObject {
  public:
@@ -52,7 +69,8 @@ class TFirstPaint : public QObject {
       seen_ = true;
       // Queued: runs once this paint, children included, is over.
       QTimer::singleShot(0, [] {
-        std::printf("%lld\n", static_cast<long long>(NowNs()));
+        const long long now = NowNs();
+        std::printf("%lld %ld\n", now, PeakResidentKb());
         std::fflush(stdout);
         QCoreApplication::quit();
       });
@@ -69,12 +87,18 @@ int RunChild(int argc, char** argv, const std::string& kind) {
   QApplication application(argc, argv);
   std::unique_ptr<QWidget> window;
   if (kind == "form") {
+    QGuiApplication::setDesktopFileName(QUILLON_APP_ID);
+    QApplication::setWindowIcon(quillon::WindowIcon());
     window = std::make_unique<quillon::TForm1>();
   } else {
+    // Text needs fonts: a window without any would be below the floor
+    // that every real window stands on.
     window = std::make_unique<QWidget>();
     window->setWindowTitle("Bare");
     window->setFixedSize(580, 446);
     window->move(194, 115);
+    auto* label = new QLabel("Bare", window.get());
+    label->move(8, 8);
   }
   TFirstPaint firstPaint(window.get());
   window->installEventFilter(&firstPaint);
@@ -82,11 +106,15 @@ int RunChild(int argc, char** argv, const std::string& kind) {
   return application.exec();
 }
 
-// Starts this program as a child of `kind`; returns nanoseconds from just
-// before the spawn to the child's first paint, or -1.
-std::int64_t TimeOneStart(const char* self, const char* kind) {
+struct TStart {
+  std::int64_t ns = -1;  // from just before the spawn to the first paint
+  long peakKb = -1;      // VmHWM at the first paint
+};
+
+// Starts this program as a child of `kind`; ns is -1 when it failed.
+TStart OneStart(const char* self, const char* kind) {
   int out[2];
-  if (pipe(out) != 0) return -1;
+  if (pipe(out) != 0) return {};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -100,7 +128,7 @@ std::int64_t TimeOneStart(const char* self, const char* kind) {
   close(out[1]);
   if (spawned != 0) {
     close(out[0]);
-    return -1;
+    return {};
   }
   std::string text;
   char buffer[64];
@@ -109,13 +137,20 @@ std::int64_t TimeOneStart(const char* self, const char* kind) {
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty()) return -1;
-  return std::strtoll(text.c_str(), nullptr, 10) - start;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty()) {
+    return {};
+  }
+  char* rest = nullptr;
+  TStart result;
+  result.ns = std::strtoll(text.c_str(), &rest, 10) - start;
+  result.peakKb = std::strtol(rest, nullptr, 10);
+  return result;
 }
 
-double MedianMs(std::vector<std::int64_t> samples) {
+template <typename T>
+double Median(std::vector<T> samples) {
   std::sort(samples.begin(), samples.end());
-  return samples[samples.size() / 2] / 1e6;
+  return static_cast<double>(samples[samples.size() / 2]);
 }
 
 }  // namespace
@@ -125,28 +160,37 @@ int main(int argc, char** argv) {
     return RunChild(argc, argv, argv[2]);
   }
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-  std::vector<std::int64_t> form, bare;
+  std::vector<std::int64_t> formNs, bareNs;
+  std::vector<long> formKb, bareKb;
   // One warm-up start of each fills the disk cache and the font cache.
   for (int i = -1; i < runs; ++i) {
-    const std::int64_t f = TimeOneStart(argv[0], "form");
-    const std::int64_t b = TimeOneStart(argv[0], "bare");
-    if (f < 0 || b < 0) {
+    const TStart f = OneStart(argv[0], "form");
+    const TStart b = OneStart(argv[0], "bare");
+    if (f.ns < 0 || b.ns < 0) {
       std::fprintf(stderr, "startup_bench: a child start failed\n");
       return 1;
     }
     if (i >= 0) {
-      form.push_back(f);
-      bare.push_back(b);
+      formNs.push_back(f.ns);
+      bareNs.push_back(b.ns);
+      formKb.push_back(f.peakKb);
+      bareKb.push_back(b.peakKb);
     }
   }
-  const double formMs = MedianMs(form);
-  const double bareMs = MedianMs(bare);
+  const double formMs = Median(formNs) / 1e6;
+  const double bareMs = Median(bareNs) / 1e6;
+  const double formPeak = Median(formKb) / 1024;
+  const double barePeak = Median(bareKb) / 1024;
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   const char* display = std::getenv("DISPLAY");
-  std::printf("start to first paint, median of %d (QT_QPA_PLATFORM=%s, DISPLAY=%s):\n",
-              runs, platform ? platform : "", display ? display : "");
-  std::printf("  quillon-conf window  %8.2f ms\n", formMs);
-  std::printf("  bare Qt window       %8.2f ms\n", bareMs);
-  std::printf("  ratio                %8.2f\n", formMs / bareMs);
+  std::printf("median of %d starts (QT_QPA_PLATFORM=%s, DISPLAY=%s):\n", runs,
+              platform ? platform : "", display ? display : "");
+  std::printf("                       start to paint   peak memory\n");
+  std::printf("  quillon-conf window  %11.2f ms  %9.1f MiB\n", formMs,
+              formPeak);
+  std::printf("  bare window, a label %11.2f ms  %9.1f MiB\n", bareMs,
+              barePeak);
+  std::printf("  ratio                %11.2f     %9.2f\n", formMs / bareMs,
+              formPeak / barePeak);
   return 0;
 }

@@ -2,29 +2,16 @@
 // program ends when the window is closed.
 
 #include <QApplication>
-#include <QDirIterator>
-#include <QIcon>
 
 #include "ui/Unit1.h"
 #include "ui/error_display.h"
+#include "ui/window_icon.h"
 #include "ui/windows_1252.h"
-
-namespace {
-
-// The desktop entry's icon, from its PNG sizes built into the program.
-QIcon ApplicationIcon() {
-  QIcon icon;
-  QDirIterator png(":/icons", {"*.png"}, QDir::Files, QDirIterator::Subdirectories);
-  while (png.hasNext()) icon.addFile(png.next());
-  return icon;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QGuiApplication::setDesktopFileName(QUILLON_APP_ID);
-  QApplication::setWindowIcon(ApplicationIcon());
+  QApplication::setWindowIcon(quillon::WindowIcon());
   // Without the converter every edit would refuse every character.
   if (!quillon::HasWindows1252()) {
     quillon::ShowError(
