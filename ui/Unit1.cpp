@@ -12,13 +12,12 @@
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QPainter>
-#include <QToolTip>
 
 #include <filesystem>
-#include <limits>
 
 #include "config/boot_ini.h"
 #include "config/io_failure.h"
+#include "ui/boot_text_edit.h"
 #include "ui/error_display.h"
 #include "ui/radio_group.h"
 #include "ui/shape.h"
@@ -113,20 +112,12 @@ TShape* MakeShape(const QString& name, const QString& accessibleName,
 
 QLineEdit* MakeEdit(const QString& name, const QString& accessibleName,
                     const std::string& text, QRect geometry, QWidget* parent) {
-  auto* edit = new QLineEdit(parent);
+  auto* edit = new TBootTextEdit(parent);
   edit->setObjectName(name);
   edit->setAccessibleName(accessibleName);
   edit->setGeometry(geometry);
   edit->setAutoFillBackground(true);
-  // Names and paths have no length limit; Qt's default is 32767.
-  edit->setMaxLength(std::numeric_limits<int>::max());
-  edit->setValidator(new TBootTextValidator(edit));
   edit->setText(FromWindows1252(text));
-  QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit] {
-    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())),
-                       QObject::tr("boot.ini cannot hold this character"),
-                       edit);
-  });
   return edit;
 }
 

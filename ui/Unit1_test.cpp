@@ -655,9 +655,9 @@ void TestForm1::editsKeepWritableText_data() {
   QTest::addColumn<QString>("input");
   QTest::addColumn<QString>("expected");
   const QString kept = "kept";
-  QTest::newRow("paste CR LF") << "paste" << "one\r\ntwo\n" << "keptonetwo";
+  QTest::newRow("paste CR LF") << "paste" << "one\r\ntwo\n" << "keptone two";
   QTest::newRow("paste a path with its line end") << "paste" << "gp:\\a.fxe\n" << "keptgp:\\a.fxe";
-  QTest::newRow("drop CR LF") << "drop" << "a\r\nb" << "keptab";
+  QTest::newRow("drop CR LF") << "drop" << "a\r\nb" << "kepta b";
   QTest::newRow("type Western European") << "type" << QString::fromUtf8("Café €ß") << QString::fromUtf8("keptCafé €ß");
   QTest::newRow("paste Western European") << "paste" << QString::fromUtf8("Ærø ‰") << QString::fromUtf8("keptÆrø ‰");
   QTest::newRow("type a letter the set lacks") << "type" << QString::fromUtf8("aĀb") << "keptab";

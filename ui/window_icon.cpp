@@ -19,8 +19,8 @@ QIcon WindowIcon() {
     // With its size given, QIcon reads the file when the size is wanted;
     // without it, it decodes the file at once to learn the size.
     if (size.hasMatch()) {
-      icon.addFile(file, QSize(size.captured(1).toInt(),
-                               size.captured(2).toInt()));
+      icon.addFile(file,
+                   QSize(size.captured(1).toInt(), size.captured(2).toInt()));
     } else {
       icon.addFile(file);
     }

@@ -101,7 +101,10 @@ QValidator::State TBootTextValidator::validate(QString& input, int& pos) const {
       if (i < pos) --pos;
     }
   }
-  return ToBootText(input) ? Acceptable : Invalid;
+  if (ToBootText(input)) return Acceptable;
+  lastRefused_ =
+      FirstUnwritableCharacter(input.normalized(QString::NormalizationForm_C));
+  return Invalid;
 }
 
 }  // namespace quillon

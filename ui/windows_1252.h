@@ -9,10 +9,11 @@
 // breaks included), which the device cannot show and which a line break
 // would turn into two lines of the file.
 //
-// TBootTextValidator keeps an edit's text writable: it drops CR and LF
-// (a pasted line often ends in one) and refuses any other input that is
-// not boot text, so typing, pasting or dropping such a character leaves
-// the edit as it was.
+// TBootTextValidator keeps an edit's text writable: it refuses input that
+// is not boot text, so typing, pasting or dropping such a character leaves
+// the edit as it was, and says which character it refused. It drops CR and
+// LF from text that reaches it with them (TBootTextEdit turns pasted and
+// dropped lines into one before that).
 
 #ifndef QUILLON_UI_WINDOWS_1252_H_
 #define QUILLON_UI_WINDOWS_1252_H_
@@ -55,6 +56,13 @@ class TBootTextValidator : public QValidator {
   using QValidator::QValidator;
 
   State validate(QString& input, int& pos) const override;
+
+  // The character for which validate() last refused its input (the first
+  // one the composed input cannot hold); nothing before any refusal.
+  std::optional<char32_t> LastRefused() const { return lastRefused_; }
+
+ private:
+  mutable std::optional<char32_t> lastRefused_;
 };
 
 }  // namespace quillon
