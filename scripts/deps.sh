@@ -6,7 +6,7 @@ set -euo pipefail
 declare -A PACKAGES=(
   [build]="cmake ninja-build g++ pkg-config"
   [window]="qt6-base-dev libgl-dev fonts-liberation2"
-  [test]="libgtest-dev googletest libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick libx11-dev"
+  [test]="libgtest-dev googletest libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick libx11-dev openbox"
   [windows]="g++-mingw-w64-x86-64-posix wine wine64"
   [icon]="librsvg2-bin"
   [package]="desktop-file-utils appstream dpkg-dev file xvfb xdotool x11-utils"

@@ -21,6 +21,7 @@
 #include "ui/error_display.h"
 #include "ui/radio_group.h"
 #include "ui/shape.h"
+#include "ui/window_placement.h"
 #include "ui/windows_1252.h"
 
 namespace quillon {
@@ -168,7 +169,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   // the program, so closing it must end the event loop.
   setAttribute(Qt::WA_QuitOnClose, true);
   setFixedSize(580, 446);
-  move(194, 115);
+  PlaceWindow(this, QPoint(194, 115));
   QFont font("MS Sans Serif");
   font.setPointSize(8);
   setFont(font);

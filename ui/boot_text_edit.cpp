@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
-#include <QScreen>
 #include <QStyleOptionFrame>
 #include <QStylePainter>
 #include <QTimer>
@@ -24,17 +23,15 @@ constexpr int kHintMilliseconds = 10000;
 
 bool IsLineBreak(QChar c) { return c == u'\r' || c == u'\n'; }
 
-// Painted and placed as Qt paints and places a tooltip, but a window that
-// takes neither the mouse nor the focus.
+// Painted as Qt paints a tooltip, but a part of the window, above its
+// controls, that the mouse goes through: a click on it is the click of the
+// control beneath. (A tooltip is a window of its own, which takes the
+// click.)
 class TRefusalHint : public QLabel {
  public:
-  explicit TRefusalHint(QWidget* edit)
-      : QLabel(edit, Qt::ToolTip | Qt::FramelessWindowHint |
-                         Qt::WindowTransparentForInput |
-                         Qt::WindowDoesNotAcceptFocus) {
+  explicit TRefusalHint(QWidget* window) : QLabel(window) {
     setObjectName("RefusalHint");
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setForegroundRole(QPalette::ToolTipText);
     setBackgroundRole(QPalette::ToolTipBase);
@@ -43,9 +40,7 @@ class TRefusalHint : public QLabel {
     setMargin(1 + style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth,
                                        nullptr, this));
     setIndent(1);
-    setWindowOpacity(
-        style()->styleHint(QStyle::SH_ToolTipLabel_Opacity, nullptr, this) /
-        255.0);
+    hide();
   }
 
  protected:
@@ -209,8 +204,12 @@ void TBootTextEdit::EndUndoStep() {
 void TBootTextEdit::ShowRefusal() {
   const std::optional<char32_t> refused = validator_->LastRefused();
   if (!refused) return;
-  if (hint_ == nullptr) {
-    hint_ = new TRefusalHint(this);
+  QWidget* shownIn = window();
+  // One hint for all the window's edits.
+  hint_ =
+      shownIn->findChild<QLabel*>("RefusalHint", Qt::FindDirectChildrenOnly);
+  if (hint_ == nullptr) hint_ = new TRefusalHint(shownIn);
+  if (hintTimer_ == nullptr) {
     hintTimer_ = new QTimer(this);
     hintTimer_->setSingleShot(true);
     connect(hintTimer_, &QTimer::timeout, this, &TBootTextEdit::HideRefusal);
@@ -218,20 +217,18 @@ void TBootTextEdit::ShowRefusal() {
   hint_->setText(RefusalText(*refused));
   hint_->adjustSize();
   // Where Qt would put a tooltip for the edit's lower left corner, kept
-  // on the screen.
-  QPoint at = mapToGlobal(QPoint(0, height())) + QPoint(2, 16);
-  if (const QScreen* shown = screen()) {
-    const QRect area = shown->availableGeometry();
-    at.setX(qMax(area.left(), qMin(at.x(), area.right() - hint_->width())));
-    at.setY(qMax(area.top(), qMin(at.y(), area.bottom() - hint_->height())));
-  }
-  hint_->move(at);
+  // inside the window.
+  const QPoint at = mapTo(shownIn, QPoint(0, height())) + QPoint(2, 16);
+  hint_->move(qMax(0, qMin(at.x(), shownIn->width() - hint_->width())),
+              qMax(0, qMin(at.y(), shownIn->height() - hint_->height())));
+  hint_->raise();
   hint_->show();
   hintTimer_->start(kHintMilliseconds);
 }
 
 void TBootTextEdit::HideRefusal() {
   if (hint_ != nullptr) hint_->hide();
+  if (hintTimer_ != nullptr) hintTimer_->stop();
 }
 
 }  // namespace quillon

@@ -7,10 +7,11 @@
 //
 // Input that would make the text unwritable (a typed key, a paste, a drop,
 // an input method's text) leaves the edit as it was and shows a hint below
-// it naming the refused character. The hint looks like a tooltip but takes
-// no input: a click on it goes to the control beneath, so the focus moves
-// where the user clicked. It goes away when the edit loses the focus, at
-// the next key, or after a few seconds.
+// it naming the refused character. The hint looks like a tooltip but is a
+// part of the window that the mouse goes through: a click on it goes to
+// the control beneath, so the focus moves where the user clicked. It goes
+// away when the edit loses the focus, at the next key, or after a few
+// seconds. The window's edits share one hint, its child "RefusalHint".
 
 #ifndef QUILLON_UI_BOOT_TEXT_EDIT_H_
 #define QUILLON_UI_BOOT_TEXT_EDIT_H_
@@ -61,7 +62,7 @@ class TBootTextEdit : public QLineEdit {
   void HideRefusal();
 
   TBootTextValidator* validator_;
-  QLabel* hint_ = nullptr;  // made at the first refusal
+  QLabel* hint_ = nullptr;  // the window's, found or made at a refusal
   QTimer* hintTimer_ = nullptr;
 };
 

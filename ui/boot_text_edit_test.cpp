@@ -1,8 +1,8 @@
 // Tests of the boot text edit under the offscreen platform, through the
 // keyboard, the clipboard, the context menu, drops and an input method:
 // what becomes of line breaks, Undo after a paste, and the hint that names
-// a refused character. That the hint lets a click through to the control
-// beneath is shown with a real X server (window_manager_test.sh).
+// a refused character, and that a click on the hint goes to the control
+// beneath (shown again under a real X server by window_manager_test.sh).
 
 #include <QApplication>
 #include <QClipboard>
@@ -53,7 +53,7 @@ class TestBootTextEdit : public QObject {
  private:
   // Puts `text` into the focused edit the way `how` says.
   void Enter(TInput how, const QString& text);
-  QLabel* Hint() const { return edit_->findChild<QLabel*>("RefusalHint"); }
+  QLabel* Hint() const { return window_->findChild<QLabel*>("RefusalHint"); }
 
   std::unique_ptr<QWidget> window_;
   TBootTextEdit* edit_ = nullptr;
@@ -281,24 +281,27 @@ void TestBootTextEdit::hintLeavesTheFocusAlone() {
   Enter(TInput::kType, QString::fromUtf8("Ā"));
   QLabel* hint = Hint();
   QVERIFY2(hint != nullptr && hint->isVisible(), "no hint");
-  QVERIFY2(hint->isWindow(), "the hint is clipped by the window");
   QCOMPARE(QApplication::focusWidget(), edit_);
-  QCOMPARE(QApplication::activeWindow(), window_.get());
-  // It lies where a tooltip would, over the edit below: the real X test
-  // clicks there.
-  const QRect lower(below_->mapToGlobal(QPoint(0, 0)), below_->size());
-  QVERIFY2(hint->frameGeometry().intersects(lower),
-           "the hint does not lie over the edit below");
+  // It lies where a tooltip would, over the edit below.
+  const QRect covered = hint->geometry() & below_->geometry();
+  QVERIFY2(!covered.isEmpty(), "fixture: the hint does not cover the edit");
 
   // The next key takes it away; a new refusal brings it back.
   QTest::keyClick(edit_, Qt::Key_End);
   QVERIFY(!hint->isVisible());
   Enter(TInput::kType, QString::fromUtf8("Ā"));
   QVERIFY(hint->isVisible());
-  // So does leaving the edit.
-  QTest::mouseClick(below_, Qt::LeftButton, {}, QPoint(10, 10));
+
+  // A click where it covers the edit below, delivered to the window as the
+  // window system delivers it, is that edit's: it takes the focus, and the
+  // hint goes.
+  QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, {},
+                    covered.center());
   QTRY_COMPARE(QApplication::focusWidget(), below_);
   QVERIFY(!hint->isVisible());
+  QTest::keyClicks(QApplication::focusWidget(), "Z");
+  QCOMPARE(below_->text(), QString("Z"));
+  QCOMPARE(edit_->text(), QString());
 }
 
 QTEST_MAIN(TestBootTextEdit)
