@@ -1,15 +1,16 @@
-// Start-up time and memory of the window: from the start of the process to
-// the end of its first paint, and the peak resident memory (VmHWM) then,
-// against the floor: a bare Qt window of the same size and place showing
-// one label, started the same way (the same executable, the same
-// QApplication). The program's window is set up as the program does it:
-// its desktop file name and its window icon. Not a test: it prints the
-// medians and their ratios.
+// Start-up time and memory of the window, against the floor: a bare Qt
+// window of the same size and place showing one label, started the same
+// way (the same executable, the same QApplication). For each it measures,
+// from the start of the process, the time to the window's first exposure
+// (the window system shows it: "viewable" on X11) and to the end of its
+// first paint, and the peak resident memory (VmHWM) then. The program's
+// window is set up as the program does it: its desktop file name and its
+// window icon. Not a test: it prints the medians and their ratios.
 //
 //   startup_bench [RUNS]        runs RUNS starts of each, interleaved
 //   startup_bench --child KIND  one start (KIND is "form" or "bare"); prints
-//                               the monotonic clock at the end of the paint
-//                               and VmHWM in kB
+//                               the monotonic clock at the exposure and at
+//                               the end of the paint, and VmHWM in kB
 //
 // The platform is Qt's usual choice (QT_QPA_PLATFORM, else DISPLAY's X
 // server), the same for both kinds.
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -58,19 +60,25 @@ long PeakResidentKb() {
   return -1;
 }
 
-// Ends the event loop right after the window's first paint has been done.
+// Notes the window's first exposure, and ends the event loop right after
+// its first paint has been done.
 class TFirstPaint : public QObject {
  public:
   explicit TFirstPaint(QWidget* window) : window_(window) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_->windowHandle() && event->type() == QEvent::Expose &&
+        exposedNs_ == 0 && window_->windowHandle()->isExposed()) {
+      exposedNs_ = NowNs();
+    }
     if (watched == window_ && event->type() == QEvent::Paint && !seen_) {
       seen_ = true;
       // Queued: runs once this paint, children included, is over.
-      QTimer::singleShot(0, [] {
+      QTimer::singleShot(0, [this] {
         const long long now = NowNs();
-        std::printf("%lld %ld\n", now, PeakResidentKb());
+        std::printf("%lld %lld %ld\n", exposedNs_ ? exposedNs_ : now, now,
+                    PeakResidentKb());
         std::fflush(stdout);
         QCoreApplication::quit();
       });
@@ -80,6 +88,7 @@ class TFirstPaint : public QObject {
 
  private:
   QWidget* window_;
+  long long exposedNs_ = 0;
   bool seen_ = false;
 };
 
@@ -102,16 +111,22 @@ int RunChild(int argc, char** argv, const std::string& kind) {
   }
   TFirstPaint firstPaint(window.get());
   window->installEventFilter(&firstPaint);
+  window->winId();  // the window's QWindow, to watch its exposure
+  window->windowHandle()->installEventFilter(&firstPaint);
   window->show();
+  window->activateWindow();
   return application.exec();
 }
 
+// Nanoseconds from just before the spawn.
 struct TStart {
-  std::int64_t ns = -1;  // from just before the spawn to the first paint
-  long peakKb = -1;      // VmHWM at the first paint
+  std::int64_t exposedNs = -1;
+  std::int64_t paintedNs = -1;
+  long peakKb = -1;  // VmHWM at the first paint
 };
 
-// Starts this program as a child of `kind`; ns is -1 when it failed.
+// Starts this program as a child of `kind`; paintedNs is -1 when it
+// failed.
 TStart OneStart(const char* self, const char* kind) {
   int out[2];
   if (pipe(out) != 0) return {};
@@ -142,7 +157,8 @@ TStart OneStart(const char* self, const char* kind) {
   }
   char* rest = nullptr;
   TStart result;
-  result.ns = std::strtoll(text.c_str(), &rest, 10) - start;
+  result.exposedNs = std::strtoll(text.c_str(), &rest, 10) - start;
+  result.paintedNs = std::strtoll(rest, &rest, 10) - start;
   result.peakKb = std::strtol(rest, nullptr, 10);
   return result;
 }
@@ -160,37 +176,43 @@ int main(int argc, char** argv) {
     return RunChild(argc, argv, argv[2]);
   }
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-  std::vector<std::int64_t> formNs, bareNs;
-  std::vector<long> formKb, bareKb;
+  struct TSamples {
+    std::vector<std::int64_t> exposedNs, paintedNs;
+    std::vector<long> peakKb;
+    void Add(const TStart& start) {
+      exposedNs.push_back(start.exposedNs);
+      paintedNs.push_back(start.paintedNs);
+      peakKb.push_back(start.peakKb);
+    }
+  } form, bare;
   // One warm-up start of each fills the disk cache and the font cache.
   for (int i = -1; i < runs; ++i) {
     const TStart f = OneStart(argv[0], "form");
     const TStart b = OneStart(argv[0], "bare");
-    if (f.ns < 0 || b.ns < 0) {
+    if (f.paintedNs < 0 || b.paintedNs < 0) {
       std::fprintf(stderr, "startup_bench: a child start failed\n");
       return 1;
     }
     if (i >= 0) {
-      formNs.push_back(f.ns);
-      bareNs.push_back(b.ns);
-      formKb.push_back(f.peakKb);
-      bareKb.push_back(b.peakKb);
+      form.Add(f);
+      bare.Add(b);
     }
   }
-  const double formMs = Median(formNs) / 1e6;
-  const double bareMs = Median(bareNs) / 1e6;
-  const double formPeak = Median(formKb) / 1024;
-  const double barePeak = Median(bareKb) / 1024;
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   const char* display = std::getenv("DISPLAY");
   std::printf("median of %d starts (QT_QPA_PLATFORM=%s, DISPLAY=%s):\n", runs,
               platform ? platform : "", display ? display : "");
-  std::printf("                       start to paint   peak memory\n");
-  std::printf("  quillon-conf window  %11.2f ms  %9.1f MiB\n", formMs,
-              formPeak);
-  std::printf("  bare window, a label %11.2f ms  %9.1f MiB\n", bareMs,
-              barePeak);
-  std::printf("  ratio                %11.2f     %9.2f\n", formMs / bareMs,
-              formPeak / barePeak);
+  std::printf("                       to exposed   to painted   peak memory\n");
+  auto row = [](const char* name, const TSamples& samples) {
+    std::printf("  %-20s %8.2f ms  %8.2f ms  %8.1f MiB\n", name,
+                Median(samples.exposedNs) / 1e6,
+                Median(samples.paintedNs) / 1e6, Median(samples.peakKb) / 1024);
+  };
+  row("quillon-conf window", form);
+  row("bare window, a label", bare);
+  std::printf("  %-20s %8.2f     %8.2f     %8.2f\n", "ratio",
+              Median(form.exposedNs) / Median(bare.exposedNs),
+              Median(form.paintedNs) / Median(bare.paintedNs),
+              Median(form.peakKb) / Median(bare.peakKb));
   return 0;
 }

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStringDecoder>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -237,6 +238,7 @@ class TestForm1 : public QObject {
   void bootText();
   void unreadableBootText_data();
   void unreadableBootText();
+  void windows1252Table();
   void anyFailureOfACommandIsShown();
   void errorTextGetsAFullStop_data();
   void errorTextGetsAFullStop();
@@ -826,12 +828,13 @@ void TestForm1::realSaveDialog() {
   auto answer = [&](const QString& typed) {
     return [&, typed](QFileDialog* dialog) {
       QLineEdit* name = nullptr;
-      QTest::qWaitFor(
+      const bool focused = QTest::qWaitFor(
           [&] {
             name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
             return name != nullptr && dialog->isAncestorOf(name);
           },
           kModalMilliseconds / 2);
+      if (!focused) name = nullptr;
       seen << TSeen{name ? name->text() : QString("<no name field>"),
                     dialog->directory().absolutePath(), dialog->windowTitle()};
       if (name == nullptr || typed == "<escape>") {
@@ -1021,6 +1024,29 @@ void TestForm1::unreadableBootText() {
   QFETCH(QByteArray, bytes);
   QVERIFY2(!quillon::FromBootText(bytes.toStdString()),
            "an edit would refuse this byte, so reading it must too");
+}
+
+void TestForm1::windows1252Table() {
+  // The set's table, against ICU's, byte for byte.
+  QStringDecoder icu("windows-1252");
+  if (!icu.isValid()) QSKIP("this Qt has no converter to compare with");
+  for (int b = 0; b < 256; ++b) {
+    const std::string byte(1, char(b));
+    const QString ours = quillon::FromWindows1252(byte);
+    QCOMPARE(ours.size(), 1);
+    if (ours[0] == QChar::ReplacementCharacter) {
+      QVERIFY2(QList<int>({0x81, 0x8D, 0x8F, 0x90, 0x9D}).contains(b),
+               qPrintable(QString("byte 0x%1 left undefined").arg(b, 0, 16)));
+      continue;
+    }
+    const QString theirs = icu.decode(QByteArray(byte.data(), 1));
+    QVERIFY2(ours == theirs,
+             qPrintable(QString("byte 0x%1: U+%2, ICU says U+%3")
+                            .arg(b, 0, 16)
+                            .arg(ours[0].unicode(), 4, 16, QChar(u'0'))
+                            .arg(theirs[0].unicode(), 4, 16, QChar(u'0'))));
+    QCOMPARE(quillon::ToWindows1252(ours), std::optional<std::string>(byte));
+  }
 }
 
 void TestForm1::anyFailureOfACommandIsShown() {
