@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh build window test windows icon package
+scripts/deps.sh build window test windows icon package a11y
 
 # The window's end-to-end test needs a real X server, and CI has no display:
 # run every test against a private Xvfb, stopped when the script ends.

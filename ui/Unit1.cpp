@@ -17,6 +17,7 @@
 
 #include "config/boot_ini.h"
 #include "config/io_failure.h"
+#include "ui/accessibility.h"
 #include "ui/boot_text_edit.h"
 #include "ui/error_display.h"
 #include "ui/radio_group.h"
@@ -161,7 +162,9 @@ TUnwritableEdit::TUnwritableEdit(QLineEdit* edit, const QString& message)
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   InstallFontSubstitutes();
+  InstallAccessibility();
   setObjectName("Form1");
+  SetAccessibleRole(this, QAccessible::Window);
   setWindowTitle("Quillon conf");
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
@@ -197,6 +200,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   if (StaticText1->sizeHint().width() > StaticText1->width()) {
     StaticText1->resize(StaticText1->sizeHint().width(), 17);
   }
+  TieToLabel(RadioGroup1->Button(0), StaticText1);
 
   SetTabOrder();
   ConnectHandlers();
@@ -230,21 +234,18 @@ void TForm1::CreateRadioGroups() {
   RadioGroup1 = new TRadioGroup("RadioGroup1", "Boot default", bootItems,
                                 defaults.bootDefault, QRect(8, 8, 329, 385),
                                 this);
-  RadioGroup1->Button(0)->setAccessibleName("Boot default: boot selector");
-  for (int entry = 1; entry <= 8; ++entry) {
-    QString name = QString("Boot default: entry %1").arg(entry);
-    if (entry > 4) name += QString(" (%1)").arg(kFixedEntries[entry - 5]);
-    RadioGroup1->Button(entry)->setAccessibleName(name);
-  }
 
   QStringList selectionItems{"", "", "", ""};
   for (const char* entry : kFixedEntries) selectionItems << entry;
   RadioGroup2 = new TRadioGroup("RadioGroup2", "Selection default",
                                 selectionItems, defaults.selectionDefault,
                                 QRect(40, 48, 297, 345), this);
-  for (int i = 0; i < kCustomEntries; ++i) {
-    RadioGroup2->Button(i)->setAccessibleName(
-        QString("Selection default: entry %1").arg(i + 1));
+  // Entries 1..4 are named after their edits, in CreateEdits.
+  for (int entry = 5; entry <= 8; ++entry) {
+    NameEntryButton(RadioGroup1->Button(entry), entry,
+                    kFixedEntries[entry - 5]);
+    NameEntryButton(RadioGroup2->Button(entry - 1), entry,
+                    kFixedEntries[entry - 5]);
   }
 }
 
@@ -259,6 +260,10 @@ void TForm1::CreateEdits() {
             .arg(entry + 1),
         isPath ? defaults.paths[entry] : defaults.names[entry],
         QRect(isPath ? 200 : 72, 72 + 40 * entry, 121, 21), this);
+  }
+  for (int entry = 1; entry <= kCustomEntries; ++entry) {
+    NameEntryButton(RadioGroup1->Button(entry), entry, edits_[entry - 1]);
+    NameEntryButton(RadioGroup2->Button(entry - 1), entry, edits_[entry - 1]);
   }
   Edit1 = edits_[0];
   Edit2 = edits_[1];
@@ -297,6 +302,26 @@ void TForm1::CreateColorBars() {
                              back.green, {352, 168}, style, this);
   ScrollBar6 = MakeScrollBar("ScrollBar6", "Background color: blue",
                              back.blue, {352, 192}, style, this);
+  // Screen readers hear the labels beside each bar as its name, in place
+  // of the names given above.
+  struct TBarLabels {
+    QScrollBar* bar;
+    QLabel* section;
+    QLabel* channel;
+    TShape* swatch;
+  };
+  const TBarLabels bars[] = {
+      {ScrollBar1, Label1, Label3, Shape1},
+      {ScrollBar2, Label1, Label4, Shape1},
+      {ScrollBar3, Label1, Label5, Shape1},
+      {ScrollBar4, Label2, Label6, Shape2},
+      {ScrollBar5, Label2, Label7, Shape2},
+      {ScrollBar6, Label2, Label8, Shape2},
+  };
+  for (const TBarLabels& labels : bars) {
+    TieToLabel(labels.bar, labels.channel, labels.section);
+    DescribeColorBar(labels.bar, labels.swatch);
+  }
 }
 
 void TForm1::SetTabOrder() {
@@ -328,7 +353,9 @@ void TForm1::ConnectHandlers() {
           &TForm1::ScrollBar5Change);
   connect(ScrollBar6, &QScrollBar::valueChanged, this,
           &TForm1::ScrollBar6Change);
-  connect(Button1, &QPushButton::clicked, this,
+  // Button1 as the context, not the form: screen readers read a button's
+  // receivers as what it controls, and it does not control the window.
+  connect(Button1, &QPushButton::clicked, Button1,
           [this] { RunCommand(&TForm1::Button1Click); });
 }
 
@@ -336,17 +363,19 @@ void TForm1::RunCommand(void (TForm1::*command)()) {
   // An exception must not unwind Qt's event loop: whatever a command
   // throws is shown here, and the window carries on.
   QString text;
+  QLocale::Language language = QLocale::English;
   try {
     (this->*command)();
     return;
   } catch (const TIoFailure& failure) {
     text = QString::fromStdString(failure.text());
+    language = QLocale::French;
   } catch (const std::exception& failure) {
     text = QString::fromUtf8(failure.what());
   } catch (...) {
     text = tr("The command failed for an unknown reason");
   }
-  ShowError(text, this);
+  ShowError(text, this, language);
 }
 
 void TForm1::ScrollBar1Change() { UpdateTextSwatch(); }
@@ -427,6 +456,7 @@ void TForm1::Button1Click() {
 
   QMessageBox done(QMessageBox::NoIcon, "!", "Done.", QMessageBox::Ok, this);
   done.setObjectName("DoneBox");
+  MarkAsSuccess(&done);
   done.exec();
 }
 

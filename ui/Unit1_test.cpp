@@ -34,6 +34,7 @@
 #include "config/boot_ini.h"
 #include "config/io_failure.h"
 #include "ui/Unit1.h"
+#include "ui/accessibility.h"
 #include "ui/error_display.h"
 #include "ui/radio_group.h"
 #include "ui/shape.h"
@@ -51,7 +52,30 @@ struct TBoxSeen {
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QList<QMessageBox::StandardButton> buttons;
+  // As a screen reader has it.
+  QAccessible::Role role = QAccessible::NoRole;
+  QString name;
+  QString textAttributes;  // of the box's text
+  QString iconName;        // empty where there is no icon
 };
+
+TBoxSeen SeeBox(QMessageBox* box) {
+  TBoxSeen seen{box->objectName(), box->windowTitle(), box->text(), box->icon(), {}};
+  for (QAbstractButton* button : box->buttons()) seen.buttons << box->standardButton(button);
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+  seen.role = accessible->role();
+  seen.name = accessible->text(QAccessible::Name);
+  for (QLabel* label : box->findChildren<QLabel*>()) {
+    QAccessibleInterface* part = QAccessible::queryAccessibleInterface(label);
+    if (label->text() == box->text() && part->textInterface() != nullptr) {
+      int start = 0;
+      int end = 0;
+      seen.textAttributes = part->textInterface()->attributes(0, &start, &end);
+    }
+    if (!label->pixmap().isNull()) seen.iconName = part->text(QAccessible::Name);
+  }
+  return seen;
+}
 
 // One run of the command, as the modal windows saw it.
 struct TCommandRun {
@@ -97,11 +121,7 @@ TCommandRun WorkModalWindows(
         dialog->reject();
       }
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      TBoxSeen seen{box->objectName(), box->windowTitle(), box->text(),
-                    box->icon(), {}};
-      for (QAbstractButton* button : box->buttons()) {
-        seen.buttons << box->standardButton(button);
-      }
+      const TBoxSeen seen = SeeBox(box);
       if (run.box) run.unexpected << "second box: " + seen.text;
       run.box = seen;
       if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
@@ -225,6 +245,13 @@ class TestForm1 : public QObject {
   void editsKeepWritableText();
   void accessibleNames_data();
   void accessibleNames();
+  void textPieces_data();
+  void textPieces();
+  void editTextQueriesAnswer_data();
+  void editTextQueriesAnswer();
+  void editsTakeOnlyWritableTextFromAssistiveTechnology();
+  void colorDescriptions_data();
+  void colorDescriptions();
 
   void commandWritesTheWindow_data();
   void commandWritesTheWindow();
@@ -723,14 +750,15 @@ void TestForm1::editsKeepWritableText() {
 void TestForm1::accessibleNames_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("accessibleName");
-  QTest::newRow("b0") << "RadioGroup1Button0" << "Boot default: boot selector";
-  QTest::newRow("b3") << "RadioGroup1Button3" << "Boot default: entry 3";
-  QTest::newRow("b8") << "RadioGroup1Button8" << "Boot default: entry 8 (SMC Recovery)";
-  QTest::newRow("s3") << "RadioGroup2Button2" << "Selection default: entry 3";
-  QTest::newRow("s8") << "RadioGroup2Button7" << "SMC Recovery";
+  // The group's name is its container's, not repeated in each button.
+  QTest::newRow("b0") << "RadioGroup1Button0" << "Boot selector";
+  QTest::newRow("b3") << "RadioGroup1Button3" << "Lumo, entry 3";
+  QTest::newRow("b8") << "RadioGroup1Button8" << "SMC Recovery, entry 8";
+  QTest::newRow("s3") << "RadioGroup2Button2" << "Lumo, entry 3";
+  QTest::newRow("s8") << "RadioGroup2Button7" << "SMC Recovery, entry 8";
   QTest::newRow("Edit3") << "Edit3" << "Name of entry 3";
   QTest::newRow("Edit7") << "Edit7" << "Path of entry 3";
-  QTest::newRow("ScrollBar5") << "ScrollBar5" << "Background color: green";
+  QTest::newRow("ScrollBar5") << "ScrollBar5" << "Background color Green";
   QTest::newRow("Shape1") << "Shape1" << "Text color preview";
   QTest::newRow("Shape2") << "Shape2" << "Background color preview";
 }
@@ -743,6 +771,176 @@ void TestForm1::accessibleNames() {
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
   QVERIFY(accessible);
   QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
+}
+
+void TestForm1::textPieces_data() {
+  using quillon::TTextPiece;
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("boundary");  // a QAccessible::TextBoundaryType
+  QTest::addColumn<int>("which");     // a quillon::TTextPiece
+  QTest::addColumn<int>("offset");
+  QTest::addColumn<QString>("piece");
+  QTest::addColumn<int>("start");
+  QTest::addColumn<int>("end");
+  const QString name = "Fennick 1.5b";
+  const int word = QAccessible::WordBoundary;
+  const int at = int(TTextPiece::kAt);
+  const int before = int(TTextPiece::kBefore);
+  const int after = int(TTextPiece::kAfter);
+  // A word runs to the start of the next one.
+  QTest::newRow("word with its space") << name << word << at << 3 << "Fennick " << 0 << 8;
+  QTest::newRow("last word") << name << word << at << 11 << "1.5b" << 8 << 12;
+  // Where Qt's own interface never returns.
+  QTest::newRow("word at the end") << name << word << at << 12 << "" << 12 << 12;
+  QTest::newRow("word before the end") << name << word << before << 12 << "1.5b" << 8 << 12;
+  QTest::newRow("word after the last") << name << word << after << 9 << "" << 12 << 12;
+  QTest::newRow("word before the first") << name << word << before << 2 << "" << 0 << 0;
+  QTest::newRow("word after the first") << name << word << after << 0 << "1.5b" << 8 << 12;
+  QTest::newRow("path") << "gp:\\gpmm\\lumo.fxe" << word << at << 5 << "gpmm\\" << 4 << 9;
+  QTest::newRow("leading spaces") << "  ab" << word << at << 0 << "  " << 0 << 2;
+  const int sentence = QAccessible::SentenceBoundary;
+  QTest::newRow("sentence") << "One. Two." << sentence << at << 6 << "Two." << 5 << 9;
+  QTest::newRow("sentence at the end") << "One. Two." << sentence << at << 9 << "" << 9 << 9;
+  QTest::newRow("sentence before the end") << "One. Two." << sentence << before << 9 << "Two." << 5 << 9;
+  // The cursor at the end of a line is still on it.
+  const int line = QAccessible::LineBoundary;
+  QTest::newRow("line at the end") << "Lumo" << line << at << 4 << "Lumo" << 0 << 4;
+  QTest::newRow("line before") << "Lumo" << line << before << 4 << "" << 0 << 0;
+  QTest::newRow("line after") << "Lumo" << line << after << 0 << "" << 4 << 4;
+  QTest::newRow("paragraph") << "Lumo" << int(QAccessible::ParagraphBoundary) << at << 2 << "Lumo" << 0 << 4;
+  QTest::newRow("whole text") << "Lumo" << int(QAccessible::NoBoundary) << at << 4 << "Lumo" << 0 << 4;
+  const int character = QAccessible::CharBoundary;
+  QTest::newRow("char at the end") << "Lumo" << character << at << 4 << "" << 4 << 4;
+  QTest::newRow("char before the end") << "Lumo" << character << before << 4 << "o" << 3 << 4;
+  QTest::newRow("char before the start") << "Lumo" << character << before << 0 << "" << 0 << 0;
+  QTest::newRow("surrogate pair") << QString::fromUtf8("a😀b") << character << at << 1
+                                  << QString::fromUtf8("😀") << 1 << 3;
+  QTest::newRow("after a surrogate pair") << QString::fromUtf8("a😀b") << character << after << 1
+                                          << "b" << 3 << 4;
+  QTest::newRow("-1 is the end") << "Lumo" << character << before << -1 << "o" << 3 << 4;
+  QTest::newRow("past the end") << "Lumo" << word << at << 5 << "" << -1 << -1;
+  QTest::newRow("below 0") << "Lumo" << line << at << -2 << "" << -1 << -1;
+  QTest::newRow("empty word") << "" << word << at << 0 << "" << 0 << 0;
+  QTest::newRow("empty line") << "" << line << at << 0 << "" << 0 << 0;
+}
+
+void TestForm1::textPieces() {
+  QFETCH(QString, text);
+  QFETCH(int, boundary);
+  QFETCH(int, which);
+  QFETCH(int, offset);
+  QFETCH(QString, piece);
+  QFETCH(int, start);
+  QFETCH(int, end);
+  int gotStart = -9;
+  int gotEnd = -9;
+  QCOMPARE(quillon::TextPiece(text, QAccessible::TextBoundaryType(boundary),
+                              quillon::TTextPiece(which), offset, &gotStart, &gotEnd),
+           piece);
+  QCOMPARE(gotStart, start);
+  QCOMPARE(gotEnd, end);
+}
+
+void TestForm1::editTextQueriesAnswer_data() {
+  QTest::addColumn<QString>("text");  // null: the edit's own
+  for (int i = 1; i <= 8; ++i) QTest::addRow("Edit%d", i) << QString();
+  QTest::newRow("empty") << "";
+  QTest::newRow("spaces") << "  a  b  ";
+  QTest::newRow("decomposed") << QString::fromUtf8("Cafe\u0301 x");
+  QTest::newRow("sentences") << "One. Two! Three?";
+}
+
+void TestForm1::editTextQueriesAnswer() {
+  // Every boundary type, AT-SPI's and the others that other platforms ask
+  // for, at every offset and one past each end.
+  QFETCH(QString, text);
+  QLineEdit* edit = form_->Edit1;
+  if (text.isNull()) {
+    edit = Find<QLineEdit>(QTest::currentDataTag());
+  } else {
+    edit->setText(text);
+  }
+  QVERIFY(edit);
+  QAccessibleTextInterface* iface =
+      QAccessible::queryAccessibleInterface(edit)->textInterface();
+  QVERIFY(iface);
+  const QString shown = edit->text();
+  const int length = int(shown.size());
+  QCOMPARE(iface->characterCount(), length);
+  for (int boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary,
+                       QAccessible::SentenceBoundary, QAccessible::ParagraphBoundary,
+                       QAccessible::LineBoundary, QAccessible::NoBoundary}) {
+    for (int offset = -2; offset <= length + 1; ++offset) {
+      for (int which = 0; which < 3; ++which) {
+        int start = -9;
+        int end = -9;
+        const auto type = QAccessible::TextBoundaryType(boundary);
+        const QString piece =
+            which == 0   ? iface->textBeforeOffset(offset, type, &start, &end)
+            : which == 1 ? iface->textAtOffset(offset, type, &start, &end)
+                         : iface->textAfterOffset(offset, type, &start, &end);
+        const QString where = QString("boundary %1, offset %2 of %3, query %4 gave %5 [%6, %7)")
+                                  .arg(boundary).arg(offset).arg(length).arg(which)
+                                  .arg(piece).arg(start).arg(end);
+        const bool outside = offset < -1 || offset > length;
+        QVERIFY2(outside ? start == -1 && end == -1 && piece.isEmpty()
+                         : 0 <= start && start <= end && end <= length &&
+                               piece == shown.mid(start, end - start),
+                 qPrintable(where));
+        if (which == 1 && offset >= 0 && offset < length) {
+          QVERIFY2(start <= offset && offset < end, qPrintable(where));
+        }
+      }
+    }
+    int start = -9;
+    int end = -9;
+    iface->attributes(length, &start, &end);
+    QVERIFY2(start == 0 && end == length, "the attribute run is not the whole text");
+  }
+}
+
+void TestForm1::editsTakeOnlyWritableTextFromAssistiveTechnology() {
+  QLineEdit* edit = form_->Edit3;
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
+  QAccessibleEditableTextInterface* editable = accessible->editableTextInterface();
+  QVERIFY(editable);
+  editable->insertText(4, QString::fromUtf8(" Ā"));
+  QCOMPARE(edit->text(), QString("Lumo"));
+  editable->insertText(4, "\r\n2");  // line breaks dropped, as when pasted
+  QCOMPARE(edit->text(), QString("Lumo2"));
+  editable->replaceText(0, 4, QString::fromUtf8("Café"));
+  QCOMPARE(edit->text(), QString::fromUtf8("Café2"));
+  editable->deleteText(4, 5);
+  QCOMPARE(edit->text(), QString::fromUtf8("Café"));
+  accessible->setText(QAccessible::Value, "Lumo");
+  QCOMPARE(edit->text(), QString("Lumo"));
+  // A read-only edit offers no editing at all.
+  edit->setReadOnly(true);
+  QVERIFY2(!accessible->editableTextInterface(), "a read-only edit is editable");
+  accessible->setText(QAccessible::Value, "Changed");
+  QCOMPARE(edit->text(), QString("Lumo"));
+}
+
+void TestForm1::colorDescriptions_data() {
+  QTest::addColumn<QColor>("color");
+  QTest::addColumn<QString>("description");
+  QTest::newRow("black") << Rgb(0, 0, 0) << "black: red 0, green 0, blue 0";
+  // Shape2's start and what its bars stand for read the same.
+  QTest::newRow("pure white") << Rgb(255, 255, 255) << "white: red 31, green 31, blue 31";
+  QTest::newRow("device white") << Rgb(248, 248, 248) << "white: red 31, green 31, blue 31";
+  QTest::newRow("near white") << Rgb(248, 240, 248) << "white: red 31, green 30, blue 31";
+  QTest::newRow("grey") << Rgb(128, 128, 128) << "grey: red 16, green 16, blue 16";
+  QTest::newRow("red") << Rgb(248, 0, 0) << "red: red 31, green 0, blue 0";
+  QTest::newRow("cyan") << Rgb(0, 240, 248) << "cyan: red 0, green 30, blue 31";
+  QTest::newRow("dark blue") << Rgb(0, 0, 80) << "dark blue: red 0, green 0, blue 10";
+  QTest::newRow("brown") << Rgb(120, 64, 0) << "brown: red 15, green 8, blue 0";
+  QTest::newRow("light green") << Rgb(160, 248, 160) << "light green: red 20, green 31, blue 20";
+}
+
+void TestForm1::colorDescriptions() {
+  QFETCH(QColor, color);
+  QFETCH(QString, description);
+  QCOMPARE(quillon::ColorDescription(color), description);
 }
 
 void TestForm1::commandWritesTheWindow_data() {
@@ -809,6 +1007,9 @@ void TestForm1::commandWritesTheWindow() {
   QCOMPARE(run.box->title, QString("!"));
   QCOMPARE(run.box->icon, QMessageBox::NoIcon);
   QCOMPARE(run.box->buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+  // Heard as a success, not as an alert named "!".
+  QCOMPARE(run.box->role, QAccessible::Dialog);
+  QCOMPARE(run.box->name, QString("Success"));
 
   const QByteArray written = ReadAll(fileName);
   QCOMPARE(written, Bytes(expected));
@@ -958,6 +1159,10 @@ void TestForm1::failureShowsTheErrorBox() {
   QCOMPARE(run.box->title, quillon::ApplicationTitle());
   QCOMPARE(run.box->icon, QMessageBox::Critical);
   QCOMPARE(run.box->buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+  QCOMPARE(run.box->role, QAccessible::AlertMessage);
+  QCOMPARE(run.box->iconName, QString("Error"));
+  QVERIFY2(run.box->textAttributes.contains("language:fr;"),
+           qPrintable("the French text says " + run.box->textAttributes));
   QVERIFY(!QFile::exists(fileName));
 
   // The window carries on: the next command can succeed.
@@ -978,6 +1183,9 @@ void TestForm1::unwritableTextRefusesTheCommand() {
   QVERIFY(run.box);
   QCOMPARE(run.box->icon, QMessageBox::Critical);
   QCOMPARE(run.box->text, QString("Name of entry 3 holds a character that boot.ini cannot carry."));
+  // Only the system's failure texts are French.
+  QVERIFY2(run.box->textAttributes.contains("language:en"),
+           qPrintable("the English text says " + run.box->textAttributes));
   QVERIFY(!QFile::exists(fileName));
 }
 
