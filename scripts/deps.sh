@@ -7,8 +7,9 @@ declare -A PACKAGES=(
   [build]="cmake ninja-build g++ pkg-config"
   [window]="qt6-base-dev libgl-dev fonts-liberation2"
   # The card tests: FAT through FUSE (fusefat, made by mkfs.vfat, read back
-  # by mtools) and a FUSE card of their own (python3-fusepy).
-  [test]="libgtest-dev googletest libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick libx11-dev fuse3 fusefat dosfstools mtools python3-fusepy"
+  # by mtools) and a FUSE card of their own (python3-fusepy). The window
+  # manager test runs openbox.
+  [test]="libgtest-dev googletest libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick libx11-dev fuse3 fusefat dosfstools mtools python3-fusepy openbox"
   [fuzz]="clang-14 libfuzzer-14-dev libclang-rt-14-dev"
   [windows]="g++-mingw-w64-x86-64-posix wine wine64"
   [icon]="librsvg2-bin"

@@ -18,17 +18,17 @@
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QPainter>
-#include <QToolTip>
 
 #include <filesystem>
-#include <limits>
 
 #include "config/boot_ini.h"
 #include "config/io_failure.h"
 #include "ui/accessibility.h"
+#include "ui/boot_text_edit.h"
 #include "ui/error_display.h"
 #include "ui/radio_group.h"
 #include "ui/shape.h"
+#include "ui/window_placement.h"
 #include "ui/windows_1252.h"
 
 namespace quillon {
@@ -120,20 +120,12 @@ TShape* MakeShape(const QString& name, const QString& accessibleName,
 
 QLineEdit* MakeEdit(const QString& name, const QString& accessibleName,
                     const std::string& text, QRect geometry, QWidget* parent) {
-  auto* edit = new QLineEdit(parent);
+  auto* edit = new TBootTextEdit(parent);
   edit->setObjectName(name);
   edit->setAccessibleName(accessibleName);
   edit->setGeometry(geometry);
   edit->setAutoFillBackground(true);
-  // Names and paths have no length limit; Qt's default is 32767.
-  edit->setMaxLength(std::numeric_limits<int>::max());
-  edit->setValidator(new TBootTextValidator(edit));
   edit->setText(FromWindows1252(text));
-  QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit] {
-    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())),
-                       QObject::tr("boot.ini cannot hold this character"),
-                       edit);
-  });
   return edit;
 }
 
@@ -220,7 +212,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   // the program, so closing it must end the event loop.
   setAttribute(Qt::WA_QuitOnClose, true);
   setFixedSize(580, 446);
-  move(194, 115);
+  PlaceWindow(this, QPoint(194, 115));
   QFont font("MS Sans Serif");
   font.setPointSize(8);
   setFont(font);

@@ -1,12 +1,13 @@
 // Tests of the main window under the offscreen platform: the controls as
 // they start, the rows and the stacking, what the keyboard and the mouse can
-// do to them, and the "Make boot.ini" command through the real QFileDialog
-// and the real message boxes.
+// do to them, and the "Make boot.ini" command with the real message boxes,
+// its file name given through the form's prompt; one test drives the real
+// QFileDialog behind that prompt.
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QDialogButtonBox>
+#include <QDeadlineTimer>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStringDecoder>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,58 +81,47 @@ TBoxSeen SeeBox(QMessageBox* box) {
   return seen;
 }
 
-enum class TDialogAction { kCancel, kConfirmAsShown, kConfirmTyped };
-
 // One run of the command, as the modal windows saw it.
 struct TCommandRun {
-  bool dialogSeen = false;
-  QFileDialog* dialog = nullptr;
-  QString dialogNameOnOpen;    // the file name field as the dialog opened
-  QString dialogFolderOnOpen;
-  QString dialogTitle;
-  std::optional<TBoxSeen> box;  // the box that followed the dialog, if any
-  QStringList unexpected;       // any other modal window
+  int prompts = 0;              // times the form asked for a file name
+  QString proposed;             // the name it proposed, the last time
+  std::optional<TBoxSeen> box;  // the message box, if any
+  QStringList unexpected;       // any other modal window, or a time-out
 };
 
-QAbstractButton* DialogButton(QFileDialog* dialog, QDialogButtonBox::ButtonRole role) {
-  auto* box = dialog->findChild<QDialogButtonBox*>("buttonBox");
-  if (box == nullptr) return nullptr;
-  for (QAbstractButton* button : box->buttons()) {
-    if (box->buttonRole(button) == role) return button;
-  }
-  return nullptr;
-}
+// A modal window that takes longer than this to be dealt with fails the
+// test instead of hanging it.
+constexpr int kModalMilliseconds = 10000;
 
-// Runs `trigger`, then works every modal window that opens from inside it:
-// a file dialog gets `action`, with `typed` entered in its file name field
-// for kConfirmTyped; a message box is recorded and its OK button clicked.
-TCommandRun RunModal(const std::function<void()>& trigger, TDialogAction action,
-                     const QString& typed = QString()) {
+// Runs `act` (which opens modal windows from inside its exec()) and works
+// each of them: a file dialog goes to `onDialog` (unexpected without one);
+// a message box is recorded and its OK button clicked; anything else is
+// closed. Past the deadline every modal window is closed and the run
+// records the time-out.
+TCommandRun WorkModalWindows(
+    const std::function<void()>& act,
+    const std::function<void(QFileDialog*)>& onDialog = nullptr) {
   TCommandRun run;
   QPointer<QWidget> handled;
+  QDeadlineTimer deadline(kModalMilliseconds);
   QTimer poll;
   poll.setInterval(5);
   QObject::connect(&poll, &QTimer::timeout, [&] {
     QWidget* modal = QApplication::activeModalWidget();
+    if (deadline.hasExpired()) {
+      if (modal == nullptr) return;
+      run.unexpected << QString("timed out in %1")
+                            .arg(modal->metaObject()->className());
+      modal->close();
+      return;
+    }
     if (modal == nullptr || modal == handled || !modal->isVisible()) return;
     handled = modal;
     if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-      run.dialogSeen = true;
-      run.dialog = dialog;
-      auto* nameEdit = dialog->findChild<QLineEdit*>("fileNameEdit");
-      run.dialogNameOnOpen = nameEdit ? nameEdit->text() : QString("<no field>");
-      run.dialogFolderOnOpen = dialog->directory().absolutePath();
-      run.dialogTitle = dialog->windowTitle();
-      if (action == TDialogAction::kConfirmTyped && nameEdit != nullptr) {
-        nameEdit->setText(typed);
-      }
-      QAbstractButton* button = DialogButton(
-          dialog, action == TDialogAction::kCancel ? QDialogButtonBox::RejectRole
-                                                   : QDialogButtonBox::AcceptRole);
-      if (button != nullptr) {
-        QTest::mouseClick(button, Qt::LeftButton);
+      if (onDialog) {
+        onDialog(dialog);
       } else {
-        run.unexpected << "dialog without its buttons";
+        run.unexpected << "a file dialog";
         dialog->reject();
       }
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -148,30 +139,52 @@ TCommandRun RunModal(const std::function<void()>& trigger, TDialogAction action,
     }
   });
   poll.start();
-  trigger();
+  act();
   return run;
 }
 
-// Clicks Button1 (or presses `key` on it) under RunModal.
-TCommandRun RunCommand(TForm1& form, TDialogAction action,
-                       const QString& typed = QString(),
+// Clicks Button1 (or presses `key` on it) with the form's file name prompt
+// answering `answer` (empty: the user cancelled), and works the modal
+// windows that follow.
+TCommandRun RunCommand(TForm1& form, const QString& answer,
                        Qt::Key key = Qt::Key_unknown) {
-  return RunModal(
-      [&] {
-        if (key == Qt::Key_unknown) {
-          QTest::mouseClick(form.Button1, Qt::LeftButton);
-        } else {
-          form.Button1->setFocus();
-          QTest::keyClick(form.Button1, key);
-        }
-      },
-      action, typed);
+  int prompts = 0;
+  QString proposed;
+  form.SetFileNamePrompt(
+      [&](quillon::TFileNameQuestion question, const QString& name) {
+        ++prompts;
+        proposed = name;
+        return question == quillon::TFileNameQuestion::kSave ? answer
+                                                              : QString();
+      });
+  TCommandRun run = WorkModalWindows([&] {
+    if (key == Qt::Key_unknown) {
+      QTest::mouseClick(form.Button1, Qt::LeftButton);
+    } else {
+      form.Button1->setFocus();
+      QTest::keyClick(form.Button1, key);
+    }
+  });
+  run.prompts = prompts;
+  run.proposed = proposed;
+  return run;
 }
 
-// Presses Ctrl+O in Edit1, where the focus starts, under RunModal.
-TCommandRun RunOpen(TForm1& form, TDialogAction action, const QString& typed = QString()) {
-  return RunModal([&] { QTest::keyClick(form.Edit1, Qt::Key_O, Qt::ControlModifier); },
-                  action, typed);
+// Presses Ctrl+O in Edit1, where the focus starts, with the form's file
+// name prompt answering `answer` (empty: the user cancelled), and works the
+// modal windows that follow.
+TCommandRun RunOpen(TForm1& form, const QString& answer) {
+  int prompts = 0;
+  form.SetFileNamePrompt(
+      [&](quillon::TFileNameQuestion question, const QString&) {
+        ++prompts;
+        return question == quillon::TFileNameQuestion::kOpen ? answer
+                                                              : QString();
+      });
+  TCommandRun run = WorkModalWindows(
+      [&] { QTest::keyClick(form.Edit1, Qt::Key_O, Qt::ControlModifier); });
+  run.prompts = prompts;
+  return run;
 }
 
 // Every value the window shows, one "control=value" each.
@@ -317,7 +330,7 @@ class TestForm1 : public QObject {
 
   void commandWritesTheWindow_data();
   void commandWritesTheWindow();
-  void dialogSettings();
+  void realSaveDialog();
   void cancelWritesNothing();
   void secondRunReusesTheName();
   void failureShowsTheErrorBox_data();
@@ -327,6 +340,7 @@ class TestForm1 : public QObject {
   void bootText();
   void unreadableBootText_data();
   void unreadableBootText();
+  void windows1252Table();
   void anyFailureOfACommandIsShown();
   void openThroughTheDialog();
   void openingRepaintsShape2();
@@ -764,9 +778,9 @@ void TestForm1::editsKeepWritableText_data() {
   QTest::addColumn<QString>("input");
   QTest::addColumn<QString>("expected");
   const QString kept = "kept";
-  QTest::newRow("paste CR LF") << "paste" << "one\r\ntwo\n" << "keptonetwo";
+  QTest::newRow("paste CR LF") << "paste" << "one\r\ntwo\n" << "keptone two";
   QTest::newRow("paste a path with its line end") << "paste" << "gp:\\a.fxe\n" << "keptgp:\\a.fxe";
-  QTest::newRow("drop CR LF") << "drop" << "a\r\nb" << "keptab";
+  QTest::newRow("drop CR LF") << "drop" << "a\r\nb" << "kepta b";
   QTest::newRow("type Western European") << "type" << QString::fromUtf8("Café €ß") << QString::fromUtf8("keptCafé €ß");
   QTest::newRow("paste Western European") << "paste" << QString::fromUtf8("Ærø ‰") << QString::fromUtf8("keptÆrø ‰");
   QTest::newRow("type a letter the set lacks") << "type" << QString::fromUtf8("aĀb") << "keptab";
@@ -1067,10 +1081,10 @@ void TestForm1::commandWritesTheWindow() {
   expected.backgroundColor.green = backgroundGreen;
 
   const QString fileName = folder_->filePath("boot.ini");
-  const TCommandRun run = RunCommand(*form_, TDialogAction::kConfirmTyped, fileName);
+  const TCommandRun run = RunCommand(*form_, fileName);
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
-  QVERIFY2(run.dialogSeen, "no save dialog");
-  QVERIFY2(run.box.has_value(), "no box after the dialog");
+  QCOMPARE(run.prompts, 1);
+  QVERIFY2(run.box.has_value(), "no box after the file name");
   QCOMPARE(run.box->objectName, QString("DoneBox"));
   QCOMPARE(run.box->text, QString("Done."));
   QCOMPARE(run.box->title, QString("!"));
@@ -1086,31 +1100,88 @@ void TestForm1::commandWritesTheWindow() {
   QVERIFY(written.endsWith(tail));
 }
 
-void TestForm1::dialogSettings() {
-  // A name without extension gets the default one, in the dialog's folder.
-  const TCommandRun run =
-      RunCommand(*form_, TDialogAction::kConfirmTyped, folder_->filePath("card"));
+void TestForm1::realSaveDialog() {
+  // The form's own prompt, typed into as a user would: the dialog opens
+  // with the focus in its file name field.
+  struct TSeen {
+    QString name;  // the file name field as the dialog opened
+    QString folder;
+    QString title;
+  };
+  QList<TSeen> seen;
+  auto answer = [&](const QString& typed) {
+    return [&, typed](QFileDialog* dialog) {
+      QLineEdit* name = nullptr;
+      const bool focused = QTest::qWaitFor(
+          [&] {
+            name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            return name != nullptr && dialog->isAncestorOf(name);
+          },
+          kModalMilliseconds / 2);
+      if (!focused) name = nullptr;
+      seen << TSeen{name ? name->text() : QString("<no name field>"),
+                    dialog->directory().absolutePath(), dialog->windowTitle()};
+      if (name == nullptr || typed == "<escape>") {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        return;
+      }
+      if (!typed.isEmpty()) {
+        name->selectAll();
+        QTest::keyClicks(name, typed);
+      }
+      QTest::keyClick(name, Qt::Key_Return);
+    };
+  };
+  auto click = [&] { QTest::mouseClick(form_->Button1, Qt::LeftButton); };
+
+  // A name without extension gets the default one.
+  TCommandRun run = WorkModalWindows(click, answer(folder_->filePath("card")));
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
-  QVERIFY(run.dialogSeen);
-  QCOMPARE(run.dialogNameOnOpen, QString());
-  QCOMPARE(run.dialogTitle, QFileDialog::tr("Save As"));  // Qt's own, none of ours
+  QCOMPARE(seen.size(), 1);
+  QCOMPARE(seen[0].name, QString());
+  QCOMPARE(seen[0].title, QFileDialog::tr("Save As"));  // Qt's, none of ours
   QVERIFY(run.box);
-  QCOMPARE(ReadAll(folder_->filePath("card.boot.ini")), Bytes(quillon::DefaultBootConfig()));
+  QCOMPARE(run.box->text, QString("Done."));
+  const QString written = folder_->filePath("card.boot.ini");
+  QCOMPARE(ReadAll(written), Bytes(quillon::DefaultBootConfig()));
 
   QFileDialog* dialog = form_->SaveDialog1;
   QVERIFY(dialog);
-  QCOMPARE(run.dialog, dialog);
   QCOMPARE(dialog->objectName(), QString("SaveDialog1"));
   QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
-  QCOMPARE(dialog->nameFilters(), QStringList{"Gp32 boot configuration (boot.ini)"});
+  QCOMPARE(dialog->nameFilters(),
+           QStringList{"Gp32 boot configuration (boot.ini)"});
   QCOMPARE(dialog->defaultSuffix(), QString("boot.ini"));
-  QVERIFY2(dialog->testOption(QFileDialog::DontConfirmOverwrite), "asks before replacing");
+  QVERIFY2(dialog->testOption(QFileDialog::DontConfirmOverwrite),
+           "asks before replacing");
   QVERIFY2(dialog->maximumSize() != dialog->minimumSize(), "not resizable");
+
+  // The next run opens on that name, and confirming it as shown replaces
+  // the file without a question: the next window is "Done.".
+  form_->Edit2->setText("Second");
+  run = WorkModalWindows(click, answer(QString()));
+  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
+  QCOMPARE(seen.size(), 2);
+  QCOMPARE(seen[1].name, QString("card.boot.ini"));
+  QCOMPARE(seen[1].folder, QDir(folder_->path()).absolutePath());
+  QVERIFY(run.box);
+  QCOMPARE(run.box->text, QString("Done."));
+  TBootConfig expected = quillon::DefaultBootConfig();
+  expected.names[1] = "Second";
+  QCOMPARE(ReadAll(written), Bytes(expected));
+
+  // Escape cancels: nothing is written, nothing is shown.
+  form_->Edit2->setText("Third");
+  run = WorkModalWindows(click, answer("<escape>"));
+  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
+  QCOMPARE(seen.size(), 3);
+  QVERIFY2(!run.box, "a box after cancel");
+  QCOMPARE(ReadAll(written), Bytes(expected));
 }
 
 void TestForm1::cancelWritesNothing() {
-  TCommandRun run = RunCommand(*form_, TDialogAction::kCancel, QString(), Qt::Key_Space);
-  QVERIFY(run.dialogSeen);
+  TCommandRun run = RunCommand(*form_, QString(), Qt::Key_Space);
+  QCOMPARE(run.prompts, 1);
   QVERIFY2(!run.box, "a box after cancel");
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
   QCOMPARE(QDir(folder_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
@@ -1118,12 +1189,12 @@ void TestForm1::cancelWritesNothing() {
 
   // After a confirmed run, a cancelled one leaves that file alone.
   const QString fileName = folder_->filePath("boot.ini");
-  run = RunCommand(*form_, TDialogAction::kConfirmTyped, fileName);
+  run = RunCommand(*form_, fileName);
   QVERIFY(run.box);
   const QByteArray first = ReadAll(fileName);
   form_->Edit1->setText("Changed");
-  run = RunCommand(*form_, TDialogAction::kCancel);
-  QVERIFY(run.dialogSeen);
+  run = RunCommand(*form_, QString());
+  QCOMPARE(run.prompts, 1);
   QVERIFY2(!run.box, "a box after cancel");
   QCOMPARE(ReadAll(fileName), first);
   QCOMPARE(QDir(folder_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
@@ -1132,13 +1203,14 @@ void TestForm1::cancelWritesNothing() {
 
 void TestForm1::secondRunReusesTheName() {
   const QString fileName = folder_->filePath("boot.ini");
-  TCommandRun run = RunCommand(*form_, TDialogAction::kConfirmTyped, fileName);
+  TCommandRun run = RunCommand(*form_, fileName);
   QVERIFY(run.box);
+  QCOMPARE(run.proposed, QString());
   form_->Edit2->setText("Second");
-  run = RunCommand(*form_, TDialogAction::kConfirmAsShown, QString(), Qt::Key_Return);
+  run = RunCommand(*form_, fileName, Qt::Key_Return);
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
-  QCOMPARE(run.dialogNameOnOpen, QString("boot.ini"));
-  QCOMPARE(run.dialogFolderOnOpen, QDir(folder_->path()).absolutePath());
+  QCOMPARE(run.proposed, fileName);
+  QCOMPARE(form_->FileName(), fileName);
   // The next window after the dialog is "Done.", not a question.
   QVERIFY(run.box);
   QCOMPARE(run.box->text, QString("Done."));
@@ -1162,7 +1234,7 @@ void TestForm1::failureShowsTheErrorBox() {
   QFETCH(QString, fileName);
   QFETCH(QString, text);
   fileName.replace("@", folder_->path());
-  TCommandRun run = RunCommand(*form_, TDialogAction::kConfirmTyped, fileName);
+  TCommandRun run = RunCommand(*form_, fileName);
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
   QVERIFY2(run.box, "no error box");
   QCOMPARE(run.box->objectName, QString("ErrorBox"));
@@ -1179,7 +1251,7 @@ void TestForm1::failureShowsTheErrorBox() {
   // The window carries on: the next command can succeed.
   QVERIFY(form_->isVisible());
   const QString good = folder_->filePath("boot.ini");
-  run = RunCommand(*form_, TDialogAction::kConfirmTyped, good);
+  run = RunCommand(*form_, good);
   QVERIFY(run.box);
   QCOMPARE(run.box->text, QString("Done."));
   QCOMPARE(ReadAll(good), Bytes(quillon::DefaultBootConfig()));
@@ -1190,7 +1262,7 @@ void TestForm1::unwritableTextRefusesTheCommand() {
   // a program can still put it there.
   form_->Edit3->setText(QString::fromUtf8("Lumo Ā"));
   const QString fileName = folder_->filePath("boot.ini");
-  const TCommandRun run = RunCommand(*form_, TDialogAction::kConfirmTyped, fileName);
+  const TCommandRun run = RunCommand(*form_, fileName);
   QVERIFY(run.box);
   QCOMPARE(run.box->icon, QMessageBox::Critical);
   QCOMPARE(run.box->text, QString("Name of entry 3 holds a character that boot.ini cannot carry."));
@@ -1245,13 +1317,37 @@ void TestForm1::unreadableBootText() {
            "an edit would refuse this byte, so reading it must too");
 }
 
+void TestForm1::windows1252Table() {
+  // The set's table, against ICU's, byte for byte.
+  QStringDecoder icu("windows-1252");
+  if (!icu.isValid()) QSKIP("this Qt has no converter to compare with");
+  for (int b = 0; b < 256; ++b) {
+    const std::string byte(1, char(b));
+    const QString ours = quillon::FromWindows1252(byte);
+    QCOMPARE(ours.size(), 1);
+    if (ours[0] == QChar::ReplacementCharacter) {
+      QVERIFY2(QList<int>({0x81, 0x8D, 0x8F, 0x90, 0x9D}).contains(b),
+               qPrintable(QString("byte 0x%1 left undefined").arg(b, 0, 16)));
+      continue;
+    }
+    const QString theirs = icu.decode(QByteArray(byte.data(), 1));
+    QVERIFY2(ours == theirs,
+             qPrintable(QString("byte 0x%1: U+%2, ICU says U+%3")
+                            .arg(b, 0, 16)
+                            .arg(ours[0].unicode(), 4, 16, QChar(u'0'))
+                            .arg(theirs[0].unicode(), 4, 16, QChar(u'0'))));
+    QCOMPARE(quillon::ToWindows1252(ours), std::optional<std::string>(byte));
+  }
+}
+
 void TestForm1::anyFailureOfACommandIsShown() {
   // Whatever a command throws must reach the error box, not Qt's event
   // loop, and the window must carry on.
   form_->SetFileNamePrompt([](quillon::TFileNameQuestion, const QString&) -> QString {
     throw std::runtime_error("Something unforeseen");
   });
-  const TCommandRun run = RunCommand(*form_, TDialogAction::kCancel);
+  const TCommandRun run = WorkModalWindows(
+      [&] { QTest::mouseClick(form_->Button1, Qt::LeftButton); });
   QVERIFY(run.box);
   QCOMPARE(run.box->icon, QMessageBox::Critical);
   QCOMPARE(run.box->text, QString("Something unforeseen."));
@@ -1259,17 +1355,38 @@ void TestForm1::anyFailureOfACommandIsShown() {
 }
 
 void TestForm1::openThroughTheDialog() {
+  // The form's own prompt: Ctrl+O, the name typed into the real open
+  // dialog as a user would.
   const QString fileName = folder_->filePath("boot.ini");
   quillon::WriteBootIni(fileName.toStdString(), EveryFieldChanged());
-  const TCommandRun run = RunOpen(*form_, TDialogAction::kConfirmTyped, fileName);
+  QPointer<QFileDialog> shown;
+  const TCommandRun run = WorkModalWindows(
+      [&] { QTest::keyClick(form_->Edit1, Qt::Key_O, Qt::ControlModifier); },
+      [&](QFileDialog* dialog) {
+        shown = dialog;
+        QLineEdit* name = nullptr;
+        const bool focused = QTest::qWaitFor(
+            [&] {
+              name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+              return name != nullptr && dialog->isAncestorOf(name);
+            },
+            kModalMilliseconds / 2);
+        if (!focused) {
+          QTest::keyClick(dialog, Qt::Key_Escape);
+          return;
+        }
+        name->selectAll();
+        QTest::keyClicks(name, fileName);
+        QTest::keyClick(name, Qt::Key_Return);
+      });
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
-  QVERIFY2(run.dialogSeen, "Ctrl+O showed no dialog");
+  QVERIFY2(shown, "Ctrl+O showed no dialog");
   QVERIFY2(!run.box, qPrintable("a box after opening: " + run.box->text));
   QCOMPARE(ControlValues(*form_), ControlValuesFor(EveryFieldChanged()));
 
   QFileDialog* dialog = form_->OpenDialog1;
   QVERIFY(dialog);
-  QCOMPARE(run.dialog, dialog);
+  QCOMPARE(shown.data(), dialog);
   QCOMPARE(dialog->objectName(), QString("OpenDialog1"));
   QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
   QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
@@ -1278,13 +1395,8 @@ void TestForm1::openThroughTheDialog() {
   // "Make boot.ini" proposes the file read, and writes back its bytes.
   const QByteArray read = ReadAll(fileName);
   QFile::remove(fileName);
-  QString proposed;
-  form_->SetFileNamePrompt([&](quillon::TFileNameQuestion, const QString& name) {
-    proposed = name;
-    return name;
-  });
-  const TCommandRun save = RunCommand(*form_, TDialogAction::kCancel);
-  QCOMPARE(proposed, fileName);
+  const TCommandRun save = RunCommand(*form_, fileName);
+  QCOMPARE(save.proposed, fileName);
   QVERIFY(save.box);
   QCOMPARE(save.box->text, QString("Done."));
   QCOMPARE(ReadAll(fileName), read);
@@ -1330,7 +1442,7 @@ void TestForm1::dropOpensTheFile() {
   mime.setText(fileName);  // as file managers add
   const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 
-  const TCommandRun run = RunModal(
+  const TCommandRun run = WorkModalWindows(
       [&] {
         QDragEnterEvent enter(pos, possible, &mime, Qt::LeftButton, modifiers);
         if (modifiers & Qt::ShiftModifier) QCOMPARE(enter.proposedAction(), Qt::MoveAction);
@@ -1345,8 +1457,7 @@ void TestForm1::dropOpensTheFile() {
         QCOMPARE(drop.dropAction(), Qt::CopyAction);
         // The file is read once the drop has returned.
         QApplication::sendPostedEvents(form_.get(), QEvent::MetaCall);
-      },
-      TDialogAction::kCancel);
+      });
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
   QVERIFY2(!run.box, qPrintable("a box after the drop: " + run.box->text));
   QCOMPARE(ControlValues(*form_), ControlValuesFor(EveryFieldChanged()));
@@ -1432,11 +1543,7 @@ void TestForm1::failedOpenChangesNothing() {
   }
   text.replace("@", fileName);
   const QStringList before = ControlValues(*form_);
-  form_->SetFileNamePrompt([&](quillon::TFileNameQuestion question, const QString&) {
-    return question == quillon::TFileNameQuestion::kOpen ? fileName : QString();
-  });
-
-  const TCommandRun run = RunOpen(*form_, TDialogAction::kCancel);
+  const TCommandRun run = RunOpen(*form_, fileName);
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
   QVERIFY2(run.box, "no error box");
   QCOMPARE(run.box->objectName, QString("ErrorBox"));
