@@ -170,6 +170,19 @@ TCommandRun RunCommand(TForm1& form, const QString& answer,
   return run;
 }
 
+// The field a file dialog opens with the focus in, its file name field, as
+// a user finds it; null when the focus has not arrived in time.
+QLineEdit* FocusedNameField(QFileDialog* dialog) {
+  QLineEdit* name = nullptr;
+  const bool focused = QTest::qWaitFor(
+      [&] {
+        name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return name != nullptr && dialog->isAncestorOf(name);
+      },
+      kModalMilliseconds / 2);
+  return focused ? name : nullptr;
+}
+
 // Presses Ctrl+O in Edit1, where the focus starts, with the form's file
 // name prompt answering `answer` (empty: the user cancelled), and works the
 // modal windows that follow.
@@ -1111,14 +1124,7 @@ void TestForm1::realSaveDialog() {
   QList<TSeen> seen;
   auto answer = [&](const QString& typed) {
     return [&, typed](QFileDialog* dialog) {
-      QLineEdit* name = nullptr;
-      const bool focused = QTest::qWaitFor(
-          [&] {
-            name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-            return name != nullptr && dialog->isAncestorOf(name);
-          },
-          kModalMilliseconds / 2);
-      if (!focused) name = nullptr;
+      QLineEdit* name = FocusedNameField(dialog);
       seen << TSeen{name ? name->text() : QString("<no name field>"),
                     dialog->directory().absolutePath(), dialog->windowTitle()};
       if (name == nullptr || typed == "<escape>") {
@@ -1364,14 +1370,8 @@ void TestForm1::openThroughTheDialog() {
       [&] { QTest::keyClick(form_->Edit1, Qt::Key_O, Qt::ControlModifier); },
       [&](QFileDialog* dialog) {
         shown = dialog;
-        QLineEdit* name = nullptr;
-        const bool focused = QTest::qWaitFor(
-            [&] {
-              name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-              return name != nullptr && dialog->isAncestorOf(name);
-            },
-            kModalMilliseconds / 2);
-        if (!focused) {
+        QLineEdit* name = FocusedNameField(dialog);
+        if (name == nullptr) {
           QTest::keyClick(dialog, Qt::Key_Escape);
           return;
         }
