@@ -1,18 +1,25 @@
-// Start-up time of the window: from the start of the process to the end of
-// its first paint, against a bare Qt window of the same size started the
-// same way (the same executable, the same QApplication). Not a test: it
-// prints the medians and their ratio.
+// Start-up time and memory of the window, against the floor: a bare Qt
+// window of the same size and place showing one label, started the same
+// way (the same executable, the same QApplication). For each it measures,
+// from the start of the process, the time to the window's first exposure
+// (the window system shows it: "viewable" on X11) and to the end of its
+// first paint, and the peak resident memory (VmHWM) then. The program's
+// window is set up as the program does it: its desktop file name and its
+// window icon. Not a test: it prints the medians and their ratios.
 //
 //   startup_bench [RUNS]        runs RUNS starts of each, interleaved
 //   startup_bench --child KIND  one start (KIND is "form" or "bare"); prints
-//                               the monotonic clock at the end of the paint
+//                               the monotonic clock at the exposure and at
+//                               the end of the paint, and VmHWM in kB
 //
 // The platform is Qt's usual choice (QT_QPA_PLATFORM, else DISPLAY's X
 // server), the same for both kinds.
 
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -23,11 +30,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ui/Unit1.h"
+#include "ui/window_icon.h"
 
 extern char** environ;
 
@@ -41,18 +50,35 @@ std::int64_t NowNs() {
       .count();
 }
 
-// Ends the event loop right after the window's first paint has been done.
+// The process's peak resident memory so far, in kB; -1 when unknown.
+long PeakResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+// Notes the window's first exposure, and ends the event loop right after
+// its first paint has been done.
 class TFirstPaint : public QObject {
  public:
   explicit TFirstPaint(QWidget* window) : window_(window) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_->windowHandle() && event->type() == QEvent::Expose &&
+        exposedNs_ == 0 && window_->windowHandle()->isExposed()) {
+      exposedNs_ = NowNs();
+    }
     if (watched == window_ && event->type() == QEvent::Paint && !seen_) {
       seen_ = true;
       // Queued: runs once this paint, children included, is over.
-      QTimer::singleShot(0, [] {
-        std::printf("%lld\n", static_cast<long long>(NowNs()));
+      QTimer::singleShot(0, [this] {
+        const long long now = NowNs();
+        std::printf("%lld %lld %ld\n", exposedNs_ ? exposedNs_ : now, now,
+                    PeakResidentKb());
         std::fflush(stdout);
         QCoreApplication::quit();
       });
@@ -62,6 +88,7 @@ class TFirstPaint : public QObject {
 
  private:
   QWidget* window_;
+  long long exposedNs_ = 0;
   bool seen_ = false;
 };
 
@@ -69,24 +96,40 @@ int RunChild(int argc, char** argv, const std::string& kind) {
   QApplication application(argc, argv);
   std::unique_ptr<QWidget> window;
   if (kind == "form") {
+    QGuiApplication::setDesktopFileName(QUILLON_APP_ID);
+    QApplication::setWindowIcon(quillon::WindowIcon());
     window = std::make_unique<quillon::TForm1>();
   } else {
+    // Text needs fonts: a window without any would be below the floor
+    // that every real window stands on.
     window = std::make_unique<QWidget>();
     window->setWindowTitle("Bare");
     window->setFixedSize(580, 446);
     window->move(194, 115);
+    auto* label = new QLabel("Bare", window.get());
+    label->move(8, 8);
   }
   TFirstPaint firstPaint(window.get());
   window->installEventFilter(&firstPaint);
+  window->winId();  // the window's QWindow, to watch its exposure
+  window->windowHandle()->installEventFilter(&firstPaint);
   window->show();
+  window->activateWindow();
   return application.exec();
 }
 
-// Starts this program as a child of `kind`; returns nanoseconds from just
-// before the spawn to the child's first paint, or -1.
-std::int64_t TimeOneStart(const char* self, const char* kind) {
+// Nanoseconds from just before the spawn.
+struct TStart {
+  std::int64_t exposedNs = -1;
+  std::int64_t paintedNs = -1;
+  long peakKb = -1;  // VmHWM at the first paint
+};
+
+// Starts this program as a child of `kind`; paintedNs is -1 when it
+// failed.
+TStart OneStart(const char* self, const char* kind) {
   int out[2];
-  if (pipe(out) != 0) return -1;
+  if (pipe(out) != 0) return {};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -100,7 +143,7 @@ std::int64_t TimeOneStart(const char* self, const char* kind) {
   close(out[1]);
   if (spawned != 0) {
     close(out[0]);
-    return -1;
+    return {};
   }
   std::string text;
   char buffer[64];
@@ -109,13 +152,21 @@ std::int64_t TimeOneStart(const char* self, const char* kind) {
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty()) return -1;
-  return std::strtoll(text.c_str(), nullptr, 10) - start;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty()) {
+    return {};
+  }
+  char* rest = nullptr;
+  TStart result;
+  result.exposedNs = std::strtoll(text.c_str(), &rest, 10) - start;
+  result.paintedNs = std::strtoll(rest, &rest, 10) - start;
+  result.peakKb = std::strtol(rest, nullptr, 10);
+  return result;
 }
 
-double MedianMs(std::vector<std::int64_t> samples) {
+template <typename T>
+double Median(std::vector<T> samples) {
   std::sort(samples.begin(), samples.end());
-  return samples[samples.size() / 2] / 1e6;
+  return static_cast<double>(samples[samples.size() / 2]);
 }
 
 }  // namespace
@@ -125,28 +176,43 @@ int main(int argc, char** argv) {
     return RunChild(argc, argv, argv[2]);
   }
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-  std::vector<std::int64_t> form, bare;
+  struct TSamples {
+    std::vector<std::int64_t> exposedNs, paintedNs;
+    std::vector<long> peakKb;
+    void Add(const TStart& start) {
+      exposedNs.push_back(start.exposedNs);
+      paintedNs.push_back(start.paintedNs);
+      peakKb.push_back(start.peakKb);
+    }
+  } form, bare;
   // One warm-up start of each fills the disk cache and the font cache.
   for (int i = -1; i < runs; ++i) {
-    const std::int64_t f = TimeOneStart(argv[0], "form");
-    const std::int64_t b = TimeOneStart(argv[0], "bare");
-    if (f < 0 || b < 0) {
+    const TStart f = OneStart(argv[0], "form");
+    const TStart b = OneStart(argv[0], "bare");
+    if (f.paintedNs < 0 || b.paintedNs < 0) {
       std::fprintf(stderr, "startup_bench: a child start failed\n");
       return 1;
     }
     if (i >= 0) {
-      form.push_back(f);
-      bare.push_back(b);
+      form.Add(f);
+      bare.Add(b);
     }
   }
-  const double formMs = MedianMs(form);
-  const double bareMs = MedianMs(bare);
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   const char* display = std::getenv("DISPLAY");
-  std::printf("start to first paint, median of %d (QT_QPA_PLATFORM=%s, DISPLAY=%s):\n",
-              runs, platform ? platform : "", display ? display : "");
-  std::printf("  quillon-conf window  %8.2f ms\n", formMs);
-  std::printf("  bare Qt window       %8.2f ms\n", bareMs);
-  std::printf("  ratio                %8.2f\n", formMs / bareMs);
+  std::printf("median of %d starts (QT_QPA_PLATFORM=%s, DISPLAY=%s):\n", runs,
+              platform ? platform : "", display ? display : "");
+  std::printf("                       to exposed   to painted   peak memory\n");
+  auto row = [](const char* name, const TSamples& samples) {
+    std::printf("  %-20s %8.2f ms  %8.2f ms  %8.1f MiB\n", name,
+                Median(samples.exposedNs) / 1e6,
+                Median(samples.paintedNs) / 1e6, Median(samples.peakKb) / 1024);
+  };
+  row("quillon-conf window", form);
+  row("bare window, a label", bare);
+  std::printf("  %-20s %8.2f     %8.2f     %8.2f\n", "ratio",
+              Median(form.exposedNs) / Median(bare.exposedNs),
+              Median(form.paintedNs) / Median(bare.paintedNs),
+              Median(form.peakKb) / Median(bare.peakKb));
   return 0;
 }

@@ -2,9 +2,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "config/io_failure.h"
 
@@ -39,6 +43,89 @@ void Check(int error, const char* step) {
   if (error != 0) throw TIoFailure(error, step);
 }
 
+// Linux's own limit on links followed in one lookup, kept on every
+// platform so that a chain of links means the same everywhere.
+constexpr int kMaxLinks = 40;
+// Large enough that the read-back costs little more than the reads.
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+
+// The file that `path` finally names once every symbolic link in its last
+// component is followed, whether or not that file exists: a dangling link
+// names the file to create. More than kMaxLinks links is a loop.
+std::filesystem::path ResolveLinks(TFileSystem& fs,
+                                   const std::filesystem::path& path) {
+  std::filesystem::path current = path;
+  for (int hops = 0;; ++hops) {
+    bool isLink = false;
+    std::filesystem::path next;
+    Check(fs.ReadLink(current, &isLink, &next), "resolve");
+    if (!isLink) return current;
+    if (hops == kMaxLinks) Check(LinkLoopCode(), "resolve");
+    current = next.is_absolute() ? next : current.parent_path() / next;
+  }
+}
+
+// Temporary files that killed writers or pulled cards left: on a small card
+// they would fill it. A live writer's file is refused by RemoveAbandoned,
+// and a folder that cannot be listed is no reason not to write.
+void RemoveLeftovers(TFileSystem& fs, const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> names;
+  if (fs.ListFolder(folder, &names) != 0) return;
+  for (const std::filesystem::path& name : names) {
+    if (IsTemporaryFileName(name)) fs.RemoveAbandoned(folder / name);
+  }
+}
+
+std::size_t TotalSize(std::span<const std::string_view> pieces) {
+  std::size_t total = 0;
+  for (std::string_view piece : pieces) total += piece.size();
+  return total;
+}
+
+struct TAlignedDelete {
+  void operator()(char* data) const {
+    ::operator delete[](data, std::align_val_t{kReadAlignment});
+  }
+};
+
+// Compares a stream of reads with the pieces, in order.
+class TPieceMatcher {
+ public:
+  explicit TPieceMatcher(std::span<const std::string_view> pieces)
+      : pieces_(pieces) {}
+
+  // False as soon as `data` differs from what comes next, or runs past it.
+  bool Match(const char* data, std::size_t size) {
+    while (size > 0) {
+      if (index_ == pieces_.size()) return false;
+      std::string_view rest = pieces_[index_].substr(offset_);
+      const std::size_t n = rest.size() < size ? rest.size() : size;
+      if (n > 0 && std::memcmp(rest.data(), data, n) != 0) return false;
+      data += n;
+      size -= n;
+      offset_ += n;
+      if (offset_ == pieces_[index_].size()) {
+        ++index_;
+        offset_ = 0;
+      }
+    }
+    return true;
+  }
+
+  bool AtEnd() {
+    while (index_ < pieces_.size() && pieces_[index_].size() == offset_) {
+      ++index_;
+      offset_ = 0;
+    }
+    return index_ == pieces_.size();
+  }
+
+ private:
+  std::span<const std::string_view> pieces_;
+  std::size_t index_ = 0;
+  std::size_t offset_ = 0;
+};
+
 // Owns the temporary file until it has been renamed into place: closes
 // and removes it on every way out, so a failure leaves nothing behind.
 class TTemporaryFile {
@@ -61,38 +148,77 @@ class TTemporaryFile {
 
   ~TTemporaryFile() {
     // Errors are moot here: a failure is already on its way out.
+    if (reading_) fs_.Close(reader_);
     if (open_) fs_.Close(handle_);
     if (exists_) fs_.Remove(path_);
   }
 
-  void WriteAll(std::string_view bytes) {
-    while (!bytes.empty()) {
+  void WriteAll(std::span<const std::string_view> pieces) {
+    std::vector<std::string_view> rest(pieces.begin(), pieces.end());
+    std::span<std::string_view> left(rest);
+    for (;;) {
+      while (!left.empty() && left.front().empty()) left = left.subspan(1);
+      if (left.empty()) return;
       std::size_t written = 0;
-      Check(fs_.Write(handle_, bytes.data(), bytes.size(), &written), "write");
+      Check(fs_.Write(handle_, left, &written), "write");
       // A write that stores nothing without an error would loop forever;
       // the medium has no room.
       if (written == 0) Check(DiskFullCode(), "write");
-      bytes.remove_prefix(written);
+      while (written > 0) {
+        const std::size_t n =
+            written < left.front().size() ? written : left.front().size();
+        left.front().remove_prefix(n);
+        written -= n;
+        if (left.front().empty()) left = left.subspan(1);
+      }
     }
   }
 
+  // Reads the file back from the medium: a card or reader that drops or
+  // changes bytes while reporting success must not replace a good file.
+  void Verify(std::span<const std::string_view> pieces) {
+    Check(fs_.OpenUncached(path_, &reader_), "verify");
+    reading_ = true;
+    std::size_t chunk = kReadChunk;
+    const std::size_t total = TotalSize(pieces);
+    // A small file needs no large buffer; one spare block sees the end.
+    if (total < chunk) chunk = (total / kReadAlignment + 1) * kReadAlignment;
+    std::unique_ptr<char[], TAlignedDelete> buffer(
+        new (std::align_val_t{kReadAlignment}) char[chunk]);
+    TPieceMatcher matcher(pieces);
+    for (std::uint64_t offset = 0;;) {
+      std::size_t read = 0;
+      Check(fs_.Read(reader_, offset, buffer.get(), chunk, &read), "verify");
+      if (read == 0) break;
+      if (!matcher.Match(buffer.get(), read)) Check(BadDataCode(), "verify");
+      offset += read;
+    }
+    if (!matcher.AtEnd()) Check(BadDataCode(), "verify");
+    reading_ = false;
+    Check(fs_.Close(reader_), "verify");
+  }
+
   TFileHandle handle() const { return handle_; }
+
+  // Renamed while still open, so that no other writer's clean-up can take
+  // it for a leftover in between.
+  void RenameTo(const std::filesystem::path& target, bool replacing) {
+    Check(fs_.Rename(handle_, path_, target, replacing), "rename");
+    exists_ = false;
+  }
 
   void Close() {
     open_ = false;
     Check(fs_.Close(handle_), "close");
   }
 
-  void RenameTo(const std::filesystem::path& target, bool replacing) {
-    Check(fs_.Rename(path_, target, replacing), "rename");
-    exists_ = false;
-  }
-
  private:
   TFileSystem& fs_;
   std::filesystem::path path_;
   TFileHandle handle_ = 0;
+  TFileHandle reader_ = 0;
   bool open_ = false;
+  bool reading_ = false;
   bool exists_ = false;
 };
 
@@ -101,13 +227,15 @@ class TTemporaryFile {
 bool IsTemporaryFileName(const std::filesystem::path& name) {
   const std::string text = name.filename().string();
   return text.size() == kTempPrefix.size() + 16 + kTempSuffix.size() &&
-         text.starts_with(kTempPrefix) && text.ends_with(kTempSuffix);
+         text.starts_with(kTempPrefix) && text.ends_with(kTempSuffix) &&
+         text.find_first_not_of("0123456789abcdef", kTempPrefix.size()) ==
+             kTempPrefix.size() + 16;
 }
 
 void ReplaceFileAtomically(const std::filesystem::path& target,
-                           std::string_view bytes, TFileSystem& fs) {
-  std::filesystem::path resolved;
-  Check(fs.ResolveLinks(target, &resolved), "resolve");
+                           std::span<const std::string_view> pieces,
+                           TFileSystem& fs) {
+  const std::filesystem::path resolved = ResolveLinks(fs, target);
   // A bare name lives in the current folder.
   std::filesystem::path folder = resolved.parent_path();
   if (folder.empty()) folder = ".";
@@ -121,16 +249,25 @@ void ReplaceFileAtomically(const std::filesystem::path& target,
   // A rename would replace a read-only file too; writing in place would not.
   if (replacing) Check(fs.CheckWritable(resolved), "access");
 
+  RemoveLeftovers(fs, folder);
   TTemporaryFile temp(fs, folder);
-  temp.WriteAll(bytes);
+  temp.WriteAll(pieces);
   if (replacing) {
-    Check(fs.SetPermissions(temp.handle(), status.permissions), "chmod");
+    const int error = fs.SetPermissions(temp.handle(), status.permissions);
+    if (!IsPermissionsUnsupportedCode(error)) Check(error, "chmod");
   }
-  // A full card often reports itself only at the flush or the close.
+  // A full card often reports itself only at the flush.
   Check(fs.Sync(temp.handle()), "sync");
-  temp.Close();
+  temp.Verify(pieces);
   temp.RenameTo(resolved, replacing);
+  temp.Close();
   Check(fs.SyncFolder(folder), "sync folder");
+}
+
+void ReplaceFileAtomically(const std::filesystem::path& target,
+                           std::string_view bytes, TFileSystem& fs) {
+  ReplaceFileAtomically(target, std::span<const std::string_view>(&bytes, 1),
+                        fs);
 }
 
 }  // namespace quillon

@@ -1,21 +1,31 @@
 // Replacing a file's whole content so that the user never loses the file
 // they had: the bytes go to a new file in the same folder, are flushed to
-// the medium, and only then take the target's place in one rename. When
-// ReplaceFileAtomically returns, the new content is on the medium; when it
-// throws, the target is exactly as it was (old content, or still absent)
-// and no temporary file is left. The one step past the point of no return
-// is the final flush of the folder: if that fails, the new file is already
-// in place, whole, but its rename may not have reached the medium, and the
-// failure is still reported.
+// the medium, read back from it and compared, and only then take the
+// target's place in one rename. When ReplaceFileAtomically returns, the new
+// content is on the medium as it was meant; when it throws before the
+// rename, the target is exactly as it was (old content, or still absent)
+// and no temporary file is left. A medium that gives back other bytes than
+// it was given fails as an I/O error of its own (BadDataCode()).
+//
+// The rename is the point of no return. The two steps after it, closing
+// the new file and flushing the folder, can still fail: the new file is
+// then already in place under the target's name, whole and verified, but
+// its rename may not have reached the medium (a pulled card may come back
+// with the old file or the new one), and the failure is still reported.
 //
 // The target's rules:
-// - a symbolic link is followed: the file it names is replaced, the link
-//   stays;
+// - a symbolic link is followed, up to 40 links: the file it finally names
+//   is replaced (or created, for a dangling link), the link stays;
 // - an existing target must be a regular file this process may write; a
 //   read-only one fails with access denied, a folder with the platform's
 //   code for it;
-// - an existing file keeps its permissions; a new one gets the mode that
-//   new files get.
+// - an existing file keeps its permissions where the file system holds
+//   them (a FAT card holds none); a new one gets the mode new files get.
+//
+// Before it writes, the call removes the temporary files that writers
+// which are gone (killed, or cut off by a pulled card) left in the
+// target's folder; a temporary file that a running writer still has open
+// is left alone, and no other name is ever touched.
 //
 // Failures are TIoFailure with the OS code of the step that failed.
 
@@ -23,18 +33,23 @@
 #define QUILLON_CONFIG_ATOMIC_FILE_H_
 
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 #include "config/file_system.h"
 
 namespace quillon {
 
+// The new content is the pieces one after the other.
+void ReplaceFileAtomically(const std::filesystem::path& target,
+                           std::span<const std::string_view> pieces,
+                           TFileSystem& fs = RealFileSystem());
 void ReplaceFileAtomically(const std::filesystem::path& target,
                            std::string_view bytes,
                            TFileSystem& fs = RealFileSystem());
 
-// The name pattern of the temporary files, ".bootini-<hex>.tmp", kept short
-// so that it fits wherever the target's own name does.
+// The name pattern of the temporary files, ".bootini-<16 hex digits>.tmp",
+// kept short so that it fits wherever the target's own name does.
 bool IsTemporaryFileName(const std::filesystem::path& name);
 
 }  // namespace quillon

@@ -11,10 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "config/atomic_file.h"
 #include "config/io_failure.h"
@@ -141,6 +146,22 @@ TEST_F(PosixReplaceTest, DanglingSymlinkCreatesTheFileItNames) {
   EXPECT_TRUE(fs::is_symlink(Target()));
 }
 
+// Up to 40 links are followed, as Linux itself does; the 41st is a loop.
+TEST_F(PosixReplaceTest, FollowsFortyLinksAndNoMore) {
+  WriteFile(folder_ / "real.ini", kOld);
+  fs::path next = "real.ini";
+  for (int i = 1; i <= 41; ++i) {
+    const std::string name = "link" + std::to_string(i);
+    fs::create_symlink(next, folder_ / name);
+    next = name;
+  }
+  ReplaceFileAtomically(folder_ / "link40", kNew);
+  EXPECT_EQ(kNew, ReadFile(folder_ / "real.ini"));
+  EXPECT_EQ("", ExpectCode(folder_ / "link41", kOld, ELOOP));
+  EXPECT_EQ(kNew, ReadFile(folder_ / "real.ini"));
+  EXPECT_TRUE(fs::is_symlink(folder_ / "link1"));
+}
+
 TEST_F(PosixReplaceTest, SymlinkLoopFails) {
   fs::create_symlink("boot.ini", Target());
   EXPECT_EQ("", ExpectCode(Target(), kNew, ELOOP));
@@ -209,6 +230,134 @@ TEST_F(PosixReplaceTest, FullDiskKeepsTheOldFile) {
     // With the room back, the same write goes through.
     ReplaceFileAtomically(Target(), kNew);
     if (ReadFile(Target()) != kNew) report += " later write failed;";
+    return report;
+  }));
+}
+
+// The temporary file and the folder flush belong to the folder of the file
+// the link names, not to the link's own folder.
+TEST_F(PosixReplaceTest, StepsRunInTheFolderOfTheFileALinkNames) {
+  fs::create_directory(folder_ / "card");
+  fs::create_directory(folder_ / "link");
+  WriteFile(folder_ / "card" / "boot.ini", kOld);
+  fs::create_symlink("../card/boot.ini", folder_ / "link" / "boot.ini");
+  TRecordingFileSystem files(folder_);
+  ReplaceFileAtomically(folder_ / "link" / "boot.ini", kNew, files);
+  const std::string card = "link/../card/";
+  const std::vector<std::string> expected = {
+      "resolve link/boot.ini",
+      "resolve " + card + "boot.ini",
+      "status " + card + "boot.ini",
+      "access " + card + "boot.ini",
+      "list link/../card",
+      "create " + card + "<temp>",
+      "write " + card + "<temp>",
+      "chmod " + card + "<temp>",
+      "sync " + card + "<temp>",
+      "open uncached " + card + "<temp>",
+      "read " + card + "<temp>",
+      "read " + card + "<temp>",
+      "close " + card + "<temp>",
+      "rename " + card + "<temp> -> " + card + "boot.ini",
+      "close " + card + "boot.ini",
+      "sync folder link/../card"};
+  EXPECT_EQ(expected, files.calls());
+  EXPECT_EQ(kNew, ReadFile(folder_ / "card" / "boot.ini"));
+  EXPECT_TRUE(fs::is_symlink(folder_ / "link" / "boot.ini"));
+}
+
+// Another process's writer, stopped while its temporary file is open: left
+// alone while it runs, removed by the next write once it was killed.
+TEST_F(PosixReplaceTest, KilledWritersFileGoesLiveWritersFileStays) {
+  int ready[2];
+  ASSERT_EQ(0, ::pipe(ready));
+  const fs::path temp = folder_ / ".bootini-00000000000000aa.tmp";
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    TFileHandle handle;
+    const char ok = RealFileSystem().CreateNew(temp, &handle) == 0 ? 'y' : 'n';
+    ssize_t ignored = ::write(ready[1], &ok, 1);
+    (void)ignored;
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char ok = 0;
+  ASSERT_EQ(1, ::read(ready[0], &ok, 1));
+  ::close(ready[0]);
+  ASSERT_EQ('y', ok) << "the writer could not create its file";
+
+  ReplaceFileAtomically(Target(), kOld);
+  EXPECT_EQ((std::set<std::string>{temp.filename().string(), "boot.ini"}),
+            ListFolder(folder_))
+      << "a running writer's file was removed";
+
+  ::kill(writer, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(writer, ::waitpid(writer, &status, 0));
+  ReplaceFileAtomically(Target(), kNew);
+  EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(folder_))
+      << "a killed writer's file was left";
+  EXPECT_EQ(kNew, ReadFile(Target()));
+}
+
+// Two writers in the same folder at once: each one's clean-up must leave
+// the other's temporary file alone, so every write succeeds. (On Windows
+// two writers of one file refuse each other with a sharing violation.)
+TEST_F(PosixReplaceTest, WritersSideBySideNeverRemoveEachOthersFile) {
+  constexpr int kWrites = 100;
+  std::atomic<int> failures{0};
+  std::string firstFailure;
+  std::mutex mutex;
+  const auto writer = [&](const std::string& content) {
+    for (int i = 0; i < kWrites; ++i) {
+      try {
+        ReplaceFileAtomically(Target(), content);
+      } catch (const TIoFailure& failure) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (failures++ == 0)
+          firstFailure = failure.step() + ": " + failure.what();
+      }
+    }
+  };
+  std::thread first(writer, kOld);
+  std::thread second(writer, kNew);
+  first.join();
+  second.join();
+  EXPECT_EQ(0, failures.load()) << "first failure at " << firstFailure;
+  const std::string content = ReadFile(Target());
+  EXPECT_TRUE(content == kOld || content == kNew) << content;
+  EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(folder_));
+}
+
+TEST_F(PosixReplaceTest, CardFullOfLeftoversStillTakesTheNewFile) {
+  Report(InChild([&]() -> std::string {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      return std::string("SKIP: cannot mount a tmpfs: ") + std::strerror(errno);
+    }
+    ReplaceFileAtomically(Target(), kOld);
+    // Leftovers until the card is full.
+    const std::string block(4096, 'l');
+    for (int i = 0;; ++i) {
+      char name[40];
+      std::snprintf(name, sizeof name, ".bootini-%016x.tmp", i);
+      const int fd = ::open((folder_ / name).c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      if (fd < 0) break;
+      const bool full = ::write(fd, block.data(), block.size()) !=
+                        static_cast<ssize_t>(block.size());
+      ::close(fd);
+      if (full) break;
+      if (i == 1000) return "the tmpfs never filled";
+    }
+    std::string report;
+    ReplaceFileAtomically(Target(), kNew);
+    if (ReadFile(Target()) != kNew) report += " new content missing;";
+    if (ListFolder(folder_) != std::set<std::string>{"boot.ini"}) {
+      report += " leftovers remain;";
+    }
     return report;
   }));
 }

@@ -37,8 +37,8 @@ class TFaultyFileSystem final : public TForwardingFileSystem {
   explicit TFaultyFileSystem(std::string failing, int nth = 1)
       : failing_(std::move(failing)), nth_(nth) {}
 
-  int ResolveLinks(const fs::path& p, fs::path* r) override {
-    return Fault("resolve") ? kInjectedCode : real().ResolveLinks(p, r);
+  int ReadLink(const fs::path& p, bool* l, fs::path* t) override {
+    return Fault("resolve") ? kInjectedCode : real().ReadLink(p, l, t);
   }
   int Status(const fs::path& p, TFileStatus* s) override {
     return Fault("status") ? kInjectedCode : real().Status(p, s);
@@ -49,9 +49,9 @@ class TFaultyFileSystem final : public TForwardingFileSystem {
   int CreateNew(const fs::path& p, TFileHandle* h) override {
     return Fault("create") ? kInjectedCode : real().CreateNew(p, h);
   }
-  int Write(TFileHandle h, const char* d, std::size_t n,
+  int Write(TFileHandle h, std::span<const std::string_view> p,
             std::size_t* w) override {
-    return Fault("write") ? kInjectedCode : real().Write(h, d, n, w);
+    return Fault("write") ? kInjectedCode : real().Write(h, p, w);
   }
   int SetPermissions(TFileHandle h, std::uint32_t p) override {
     return Fault("chmod") ? kInjectedCode : real().SetPermissions(h, p);
@@ -59,13 +59,21 @@ class TFaultyFileSystem final : public TForwardingFileSystem {
   int Sync(TFileHandle h) override {
     return Fault("sync") ? kInjectedCode : real().Sync(h);
   }
+  int OpenUncached(const fs::path& p, TFileHandle* r) override {
+    return Fault("verify") ? kInjectedCode : real().OpenUncached(p, r);
+  }
+  int Read(TFileHandle r, std::uint64_t o, char* d, std::size_t n,
+           std::size_t* got) override {
+    return Fault("verify") ? kInjectedCode : real().Read(r, o, d, n, got);
+  }
+  int Rename(TFileHandle h, const fs::path& f, const fs::path& t,
+             bool r) override {
+    return Fault("rename") ? kInjectedCode : real().Rename(h, f, t, r);
+  }
   int Close(TFileHandle h) override {
     // A failed close still releases the file, as the OS does.
     const int error = real().Close(h);
     return Fault("close") ? kInjectedCode : error;
-  }
-  int Rename(const fs::path& f, const fs::path& t, bool r) override {
-    return Fault("rename") ? kInjectedCode : real().Rename(f, t, r);
   }
   int SyncFolder(const fs::path& f) override {
     return Fault("sync folder") ? kInjectedCode : real().SyncFolder(f);
@@ -119,29 +127,37 @@ TEST_F(ReplaceFileAtomicallyTest, FolderAsTargetIsAccessDenied) {
   EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(folder_));
 }
 
-TEST_F(ReplaceFileAtomicallyTest, WriteLoopsOverShortWrites) {
+TEST_F(ReplaceFileAtomicallyTest, WriteLoopsOverShortWritesAcrossPieces) {
   // A file system that stores at most three bytes a call.
   struct TShortWrites final : TForwardingFileSystem {
-    int Write(TFileHandle h, const char* d, std::size_t n,
+    int Write(TFileHandle h, std::span<const std::string_view> p,
               std::size_t* w) override {
       ++calls;
-      return real().Write(h, d, n < 3 ? n : 3, w);
+      const std::string_view first = p.front().substr(0, 3);
+      return real().Write(h, std::span<const std::string_view>(&first, 1), w);
     }
     int calls = 0;
   } shortWrites;
-  ReplaceFileAtomically(Target(), kNew, shortWrites);
+  const std::string_view pieces[] = {"the ", "", "new content", ""};
+  ReplaceFileAtomically(Target(), pieces, shortWrites);
   EXPECT_EQ(kNew, ReadFile(Target()));
-  EXPECT_EQ(5, shortWrites.calls);
+  EXPECT_EQ(2 + 4, shortWrites.calls) << "an empty piece was written";
 }
 
 // Each OS call fails in turn, for a new target and for an existing one.
 struct StepCase {
   const char* step;
   bool existing;
+  int nth = 1;  // Which call of that step fails.
 };
 
 void PrintTo(const StepCase& c, std::ostream* os) {
-  *os << c.step << (c.existing ? " over an existing file" : " of a new file");
+  *os << c.step << " #" << c.nth
+      << (c.existing ? " over an existing file" : " of a new file");
+}
+
+bool PastTheRename(const StepCase& c) {
+  return std::string(c.step) == "close" || std::string(c.step) == "sync folder";
 }
 
 class FailingStepTest : public ReplaceFileAtomicallyTest,
@@ -150,14 +166,15 @@ class FailingStepTest : public ReplaceFileAtomicallyTest,
 TEST_P(FailingStepTest, CarriesTheCodeAndLeavesTheTargetAsItWas) {
   const StepCase& c = GetParam();
   if (c.existing) WriteFile(Target(), kOld);
-  TFaultyFileSystem files(c.step);
+  TFaultyFileSystem files(c.step, c.nth);
   const TIoFailure failure = ExpectReplaceFailure(Target(), kNew, files);
   ASSERT_TRUE(files.fired()) << c.step << " was never called";
   EXPECT_EQ(kInjectedCode, failure.code());
   EXPECT_EQ(c.step, failure.step());
-  if (std::string(c.step) == "sync folder") {
+  if (PastTheRename(c)) {
     // Past the rename nothing can be undone: the new file is in place,
-    // whole, but may not be on the medium yet, and the user is told.
+    // whole and verified, but may not be on the medium yet, and the user
+    // is told.
     EXPECT_EQ(kNew, ReadFile(Target()));
   } else if (c.existing) {
     EXPECT_EQ(kOld, ReadFile(Target()));
@@ -165,9 +182,8 @@ TEST_P(FailingStepTest, CarriesTheCodeAndLeavesTheTargetAsItWas) {
     EXPECT_FALSE(fs::exists(Target()));
   }
   const std::set<std::string> expected =
-      c.existing || std::string(c.step) == "sync folder"
-          ? std::set<std::string>{"boot.ini"}
-          : std::set<std::string>{};
+      c.existing || PastTheRename(c) ? std::set<std::string>{"boot.ini"}
+                                     : std::set<std::string>{};
   EXPECT_EQ(expected, ListFolder(folder_)) << "temporary file left behind";
 }
 
@@ -176,26 +192,43 @@ std::string StepName(const ::testing::TestParamInfo<StepCase>& info) {
   for (char& ch : name) {
     if (ch == ' ') ch = '_';
   }
+  if (info.param.nth != 1) name += std::to_string(info.param.nth);
   return name + (info.param.existing ? "_Existing" : "_New");
 }
 
+// "verify" #1 opens the uncached reader, #2 is its first read, #3 its
+// close; "close" #1 is that reader's close, #2 the new file's own.
 INSTANTIATE_TEST_SUITE_P(
     EveryStep, FailingStepTest,
-    ::testing::Values(StepCase{"resolve", false}, StepCase{"resolve", true},
-                      StepCase{"status", false}, StepCase{"status", true},
-                      StepCase{"access", true}, StepCase{"create", false},
-                      StepCase{"create", true}, StepCase{"write", false},
-                      StepCase{"write", true}, StepCase{"chmod", true},
-                      StepCase{"sync", false}, StepCase{"sync", true},
-                      StepCase{"close", false}, StepCase{"close", true},
-                      StepCase{"rename", false}, StepCase{"rename", true},
-                      StepCase{"sync folder", false},
-                      StepCase{"sync folder", true}),
+    ::testing::Values(
+        StepCase{"resolve", false}, StepCase{"resolve", true},
+        StepCase{"status", false}, StepCase{"status", true},
+        StepCase{"access", true}, StepCase{"create", false},
+        StepCase{"create", true}, StepCase{"write", false},
+        StepCase{"write", true}, StepCase{"chmod", true},
+        StepCase{"sync", false}, StepCase{"sync", true},
+        StepCase{"verify", false}, StepCase{"verify", true},
+        StepCase{"verify", true, 2}, StepCase{"rename", false},
+        StepCase{"rename", true}, StepCase{"close", false, 2},
+        StepCase{"close", true, 2}, StepCase{"sync folder", false},
+        StepCase{"sync folder", true}),
     StepName);
+
+// A reader's close failing is still the read-back failing, before the
+// rename: the old file stays.
+TEST_F(ReplaceFileAtomicallyTest, FailingCloseOfTheReaderKeepsTheOldFile) {
+  WriteFile(Target(), kOld);
+  TFaultyFileSystem files("close", 1);
+  const TIoFailure failure = ExpectReplaceFailure(Target(), kNew, files);
+  EXPECT_EQ("verify", failure.step());
+  EXPECT_EQ(kOld, ReadFile(Target()));
+  EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(folder_));
+}
 
 TEST_F(ReplaceFileAtomicallyTest, WriteThatStoresNothingIsDiskFull) {
   struct TStuckWrites final : TForwardingFileSystem {
-    int Write(TFileHandle, const char*, std::size_t, std::size_t* w) override {
+    int Write(TFileHandle, std::span<const std::string_view>,
+              std::size_t* w) override {
       *w = 0;
       return 0;
     }
@@ -222,6 +255,179 @@ TEST_F(ReplaceFileAtomicallyTest, TemporaryNameCollisionIsRetried) {
   for (const std::string& name : taken.names) {
     EXPECT_TRUE(IsTemporaryFileName(name)) << name;
   }
+}
+
+// A file system that cannot hold permissions refuses the chmod step with
+// one of these codes; the write goes on without it.
+class PermissionsUnsupportedTest : public ReplaceFileAtomicallyTest,
+                                   public ::testing::WithParamInterface<int> {
+};
+
+TEST_P(PermissionsUnsupportedTest, WriteGoesOn) {
+  struct TNoPermissions final : TForwardingFileSystem {
+    explicit TNoPermissions(int code) : code(code) {}
+    int SetPermissions(TFileHandle, std::uint32_t) override { return code; }
+    int code;
+  } files(GetParam());
+  WriteFile(Target(), kOld);
+  ReplaceFileAtomically(Target(), kNew, files);
+  EXPECT_EQ(kNew, ReadFile(Target()));
+  EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(folder_));
+}
+
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(Codes, PermissionsUnsupportedTest,
+                         ::testing::Values(ERROR_INVALID_FUNCTION,
+                                           ERROR_NOT_SUPPORTED));
+#else
+INSTANTIATE_TEST_SUITE_P(Codes, PermissionsUnsupportedTest,
+                         ::testing::Values(ENOSYS, EPERM, ENOTSUP,
+                                           EOPNOTSUPP));
+#endif
+
+// A medium that gives back other bytes than it took, while reporting
+// success: the old file must stay and nothing be left.
+struct LieCase {
+  const char* label;
+  // Changes what one read returned; `read` may grow up to the buffer size.
+  void (*lie)(char* data, std::size_t* read, std::size_t size);
+};
+
+void PrintTo(const LieCase& c, std::ostream* os) { *os << c.label; }
+
+class LyingMediumTest : public ReplaceFileAtomicallyTest,
+                        public ::testing::WithParamInterface<LieCase> {};
+
+TEST_P(LyingMediumTest, IsBadDataAndKeepsTheOldFile) {
+  struct TLyingReads final : TForwardingFileSystem {
+    explicit TLyingReads(const LieCase& c) : c(c) {}
+    int Read(TFileHandle r, std::uint64_t o, char* d, std::size_t n,
+             std::size_t* got) override {
+      const int error = real().Read(r, o, d, n, got);
+      if (error == 0 && *got > 0) c.lie(d, got, n);
+      return error;
+    }
+    const LieCase& c;
+  } files(GetParam());
+  WriteFile(Target(), kOld);
+  const TIoFailure failure = ExpectReplaceFailure(Target(), kNew, files);
+  EXPECT_EQ(BadDataCode(), failure.code());
+  EXPECT_EQ("verify", failure.step());
+  EXPECT_EQ(kOld, ReadFile(Target()));
+  EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(folder_))
+      << "temporary file left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lies, LyingMediumTest,
+    ::testing::Values(
+        LieCase{"FlippedLastByte", [](char* d, std::size_t* got,
+                                      std::size_t) { d[*got - 1] ^= 0x20; }},
+        LieCase{"DroppedLastByte",
+                [](char*, std::size_t* got, std::size_t) { --*got; }},
+        LieCase{"ExtraZeroByte", [](char* d, std::size_t* got,
+                                    std::size_t) { d[(*got)++] = 0; }},
+        LieCase{"NothingStored",
+                [](char*, std::size_t* got, std::size_t) { *got = 0; }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The read-back compares across pieces and chunks: a file larger than one
+// read, made of pieces of every size, passes whole and fails on one byte.
+TEST_F(ReplaceFileAtomicallyTest, ReadBackComparesAcrossPiecesAndChunks) {
+  const std::string big(3 << 20, 'b');
+  const std::string_view pieces[] = {"ze\r\n", big, "", "\r\n", "\x01\xFF"};
+  ReplaceFileAtomically(Target(), pieces);
+  std::string joined;
+  for (std::string_view piece : pieces) joined += piece;
+  EXPECT_TRUE(joined == ReadFile(Target())) << "the file is not its pieces";
+
+  struct TOneBadByte final : TForwardingFileSystem {
+    int Read(TFileHandle r, std::uint64_t o, char* d, std::size_t n,
+             std::size_t* got) override {
+      const int error = real().Read(r, o, d, n, got);
+      // One byte in the third megabyte, far from any piece's edge.
+      if (o <= kBad && kBad < o + *got) d[kBad - o] = 'B';
+      return error;
+    }
+    const std::uint64_t kBad = (2 << 20) + 12345;
+  } files;
+  WriteFile(Target(), kOld);
+  try {
+    ReplaceFileAtomically(Target(), pieces, files);
+    ADD_FAILURE() << "a changed byte in the third megabyte passed";
+  } catch (const TIoFailure& failure) {
+    EXPECT_EQ(BadDataCode(), failure.code());
+  }
+  EXPECT_EQ(kOld, ReadFile(Target()));
+}
+
+// Leftovers of writers that are gone go before the write; names that only
+// look like ours, and a running writer's file, stay.
+TEST_F(ReplaceFileAtomicallyTest, RemovesLeftoversOfDeadWritersOnly) {
+  const std::set<std::string> others = {
+      ".bootini-ABCDEF0123456789.tmp",   // Not our hex.
+      ".bootini-0123456789abcde.tmp",    // One digit short.
+      ".bootini-0123456789abcdef.tmp~",  // Another tool's backup of one.
+      "bootini-0123456789abcdef.tmp",    // No dot.
+      "notes.tmp"};
+  for (const std::string& name : others) WriteFile(folder_ / name, "keep");
+  WriteFile(folder_ / ".bootini-0123456789abcdef.tmp", "leftover");
+  WriteFile(folder_ / ".bootini-fedcba9876543210.tmp", "leftover");
+  TFileHandle live = 0;
+  const fs::path livePath = folder_ / ".bootini-00000000000000aa.tmp";
+  ASSERT_EQ(0, RealFileSystem().CreateNew(livePath, &live));
+
+  ReplaceFileAtomically(Target(), kNew);
+  std::set<std::string> expected = others;
+  expected.insert("boot.ini");
+  expected.insert(livePath.filename().string());
+  EXPECT_EQ(expected, ListFolder(folder_));
+
+  // Closed, its writer is gone too.
+  EXPECT_EQ(0, RealFileSystem().Close(live));
+  ReplaceFileAtomically(Target(), kOld);
+  expected.erase(livePath.filename().string());
+  EXPECT_EQ(expected, ListFolder(folder_));
+  EXPECT_EQ(kOld, ReadFile(Target()));
+}
+
+// The clean-up is no step of the write: when it fails, the write goes on.
+TEST_F(ReplaceFileAtomicallyTest, FailingCleanUpDoesNotStopTheWrite) {
+  struct TNoCleanUp final : TForwardingFileSystem {
+    int ListFolder(const fs::path& f, std::vector<fs::path>* n) override {
+      real().ListFolder(f, n);
+      return listing ? 0 : kInjectedCode;
+    }
+    int RemoveAbandoned(const fs::path&) override { return kInjectedCode; }
+    bool listing = false;
+  } files;
+  WriteFile(folder_ / ".bootini-0123456789abcdef.tmp", "leftover");
+  ReplaceFileAtomically(Target(), kNew, files);
+  files.listing = true;
+  ReplaceFileAtomically(Target(), kOld, files);
+  EXPECT_EQ(kOld, ReadFile(Target()));
+  EXPECT_EQ(
+      (std::set<std::string>{".bootini-0123456789abcdef.tmp", "boot.ini"}),
+      ListFolder(folder_));
+}
+
+// Where and in which order each OS step happens.
+TEST_F(ReplaceFileAtomicallyTest, StepsRunInOrderOnTheTargetsFolder) {
+  fs::create_directory(folder_ / "card");
+  WriteFile(folder_ / "card" / "boot.ini", kOld);
+  TRecordingFileSystem files(folder_);
+  ReplaceFileAtomically(folder_ / "card" / "boot.ini", kNew, files);
+  const std::vector<std::string> expected = {
+      "resolve card/boot.ini",    "status card/boot.ini",
+      "access card/boot.ini",     "list card",
+      "create card/<temp>",       "write card/<temp>",
+      "chmod card/<temp>",        "sync card/<temp>",
+      "open uncached card/<temp>", "read card/<temp>",
+      "read card/<temp>",         "close card/<temp>",
+      "rename card/<temp> -> card/boot.ini",
+      "close card/boot.ini",      "sync folder card"};
+  EXPECT_EQ(expected, files.calls());
+  EXPECT_EQ(kNew, ReadFile(folder_ / "card" / "boot.ini"));
 }
 
 }  // namespace

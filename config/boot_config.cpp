@@ -2,6 +2,10 @@
 
 #include <string_view>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace quillon {
 
 TBootConfig DefaultBootConfig() {
@@ -56,11 +60,34 @@ void CheckColor(std::string_view field, TBootColor color) {
   CheckRange(std::string(field) + ".blue", color.blue, 0, 31);
 }
 
+// One pass over the bytes for both CR and LF: a large name is read once,
+// sixteen bytes at a time where the processor allows.
+bool HasLineBreak(std::string_view text) {
+  const char* bytes = text.data();
+  std::size_t left = text.size();
+#if defined(__SSE2__) || defined(_M_X64)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; left >= 64; bytes += 64, left -= 64) {
+    __m128i found = _mm_setzero_si128();
+    for (int i = 0; i < 64; i += 16) {
+      const __m128i block =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      found = _mm_or_si128(found, _mm_or_si128(_mm_cmpeq_epi8(block, cr),
+                                               _mm_cmpeq_epi8(block, lf)));
+    }
+    if (_mm_movemask_epi8(found) != 0) return true;
+  }
+#endif
+  for (; left > 0; ++bytes, --left) {
+    if (*bytes == '\r' || *bytes == '\n') return true;
+  }
+  return false;
+}
+
 void CheckSingleLine(std::string_view field, int index,
                      const std::string& text) {
-  // Two single-byte searches: each is a memchr, unlike find_first_of.
-  if (text.find('\r') != std::string::npos ||
-      text.find('\n') != std::string::npos) {
+  if (HasLineBreak(text)) {
     throw TInvalidBootConfig(std::string(field) + "[" +
                              std::to_string(index) +
                              "] holds a line break, which the file cannot "

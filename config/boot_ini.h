@@ -1,13 +1,17 @@
 // The boot.ini file: nine CR LF-terminated text lines (the two entry keys,
 // four names, four paths) followed by the text and background color words,
 // each little-endian. No header, no padding, nothing after the last word: a
-// text part of odd length puts the color words at an odd offset.
+// text part of odd length puts the color words at an odd offset. Lines are
+// counted from 1: the keys are line 1, the names lines 2..5, the paths 6..9.
 
 #ifndef QUILLON_CONFIG_BOOT_INI_H_
 #define QUILLON_CONFIG_BOOT_INI_H_
 
+#include <cstddef>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "config/boot_config.h"
 #include "config/file_system.h"
@@ -22,6 +26,25 @@ std::string FormatBootIni(const TBootConfig& config);
 // the record cannot be carried, and TIoFailure when a file step fails.
 void WriteBootIni(const std::filesystem::path& path, const TBootConfig& config,
                   TFileSystem& fs = RealFileSystem());
+
+// Bytes that are no boot.ini. what() says where they stop being one, as in
+// "line 6 has no CR LF".
+class TMalformedBootIni : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The largest file ReadBootIni takes; twice what four 16 MiB names make.
+inline constexpr std::size_t kMaxBootIniSize = std::size_t{128} << 20;
+
+// The exact inverse of FormatBootIni, except that bit 0 of a color word is
+// ignored. Anything else throws TMalformedBootIni.
+TBootConfig ParseBootIni(std::string_view bytes);
+
+// Reads and parses the file at `path`: TIoFailure when a file step fails,
+// TMalformedBootIni when it is no boot.ini or larger than kMaxBootIniSize
+// (refused before it is read whole).
+TBootConfig ReadBootIni(const std::filesystem::path& path);
 
 }  // namespace quillon
 

@@ -11,6 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
+#include <string_view>
+#include <vector>
 
 namespace quillon {
 
@@ -26,15 +29,19 @@ struct TFileStatus {
 // An open file: a file descriptor or a Windows HANDLE.
 using TFileHandle = std::intptr_t;
 
+// Read's buffer address and size must be multiples of this: reads that
+// bypass the cache go straight to the medium's sectors.
+inline constexpr std::size_t kReadAlignment = 4096;
+
 class TFileSystem {
  public:
   virtual ~TFileSystem() = default;
 
-  // The file that `path` finally names once every symbolic link in its last
-  // component is followed, whether or not that file exists. A path that is
-  // no link resolves to itself.
-  virtual int ResolveLinks(const std::filesystem::path& path,
-                           std::filesystem::path* resolved) = 0;
+  // What the symbolic link `path` holds, as stored (relative to the link's
+  // folder unless absolute). Success with `isLink` false when `path` is no
+  // symbolic link or does not exist.
+  virtual int ReadLink(const std::filesystem::path& path, bool* isLink,
+                       std::filesystem::path* target) = 0;
   // The status of `path` itself, not following a link. A missing file is
   // success with kind kMissing.
   virtual int Status(const std::filesystem::path& path,
@@ -43,26 +50,47 @@ class TFileSystem {
   // for a read-only file (on Windows, a sharing violation for a file that
   // another program holds open against writing).
   virtual int CheckWritable(const std::filesystem::path& path) = 0;
-  // Creates `path` for writing; fails if any file or link has that name.
-  // Others may read it meanwhile but not write it.
+  // The names of the entries in `folder`, without "." and "..".
+  virtual int ListFolder(const std::filesystem::path& folder,
+                         std::vector<std::filesystem::path>* names) = 0;
+  // Creates `path` for writing and reading; fails if any file or link has
+  // that name. Others may read it meanwhile but not write or remove it:
+  // RemoveAbandoned refuses it until it is closed.
   virtual int CreateNew(const std::filesystem::path& path,
                         TFileHandle* handle) = 0;
-  // Writes up to `size` bytes; `written` says how many were stored.
-  virtual int Write(TFileHandle handle, const char* data, std::size_t size,
+  // Writes the pieces in order as one stream, up to all of them; `written`
+  // says how many bytes were stored.
+  virtual int Write(TFileHandle handle,
+                    std::span<const std::string_view> pieces,
                     std::size_t* written) = 0;
   // Gives the open file the permissions of a TFileStatus.
   virtual int SetPermissions(TFileHandle handle,
                              std::uint32_t permissions) = 0;
   // Flushes the file's data to the medium.
   virtual int Sync(TFileHandle handle) = 0;
-  virtual int Close(TFileHandle handle) = 0;
-  // Puts `from` in place of `to` in one step. `replacing` says that `to`
-  // exists (Windows replaces only when told to).
-  virtual int Rename(const std::filesystem::path& from,
+  // Opens `path`, a file this process has open from CreateNew, anew for
+  // reading what the medium holds, not the OS's cache of the file. A new
+  // open, not a copy of the writer's handle: some file systems keep a
+  // position per handle that reads must not share. Closed with Close.
+  virtual int OpenUncached(const std::filesystem::path& path,
+                           TFileHandle* reader) = 0;
+  // Reads up to `size` bytes at `offset`; `read` is 0 at the end of the
+  // file. `data` and `size` are multiples of kReadAlignment, and so is
+  // `offset` unless the end has been reached.
+  virtual int Read(TFileHandle reader, std::uint64_t offset, char* data,
+                   std::size_t size, std::size_t* read) = 0;
+  // Puts the open file `handle`, named `from`, in place of `to` in one
+  // step. `replacing` says that `to` exists (Windows replaces only when
+  // told to).
+  virtual int Rename(TFileHandle handle, const std::filesystem::path& from,
                      const std::filesystem::path& to, bool replacing) = 0;
+  virtual int Close(TFileHandle handle) = 0;
   // Flushes a folder's entries, so that a rename in it is on the medium.
   virtual int SyncFolder(const std::filesystem::path& folder) = 0;
   virtual int Remove(const std::filesystem::path& path) = 0;
+  // Removes the file `path` unless a writer still has it open from
+  // CreateNew; in use, it fails and stays.
+  virtual int RemoveAbandoned(const std::filesystem::path& path) = 0;
 };
 
 TFileSystem& RealFileSystem();
@@ -72,6 +100,12 @@ int AccessDeniedCode();  // EACCES / ERROR_ACCESS_DENIED
 int IsFolderCode();      // EISDIR / ERROR_ACCESS_DENIED
 int FileExistsCode();    // EEXIST / ERROR_FILE_EXISTS
 int DiskFullCode();      // ENOSPC / ERROR_DISK_FULL
+int LinkLoopCode();      // ELOOP / ERROR_CANT_RESOLVE_FILENAME
+int BadDataCode();       // EIO / ERROR_CRC: the medium gave back other bytes
+
+// True for the codes a file system gives when it cannot hold permissions
+// (FAT, exFAT, many FUSE mounts): there is nothing to carry over.
+bool IsPermissionsUnsupportedCode(int code);
 
 }  // namespace quillon
 

@@ -3,8 +3,11 @@
 
 #include "config/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,8 +17,10 @@ namespace quillon {
 
 namespace {
 
-// Linux's own limit on links followed in one lookup.
-constexpr int kMaxLinks = 40;
+// A link longer than this is no link the file system could have stored.
+constexpr std::size_t kMaxLinkLength = std::size_t{1} << 20;
+// Enough for every piece of a boot.ini in one call.
+constexpr int kMaxPieces = 64;
 
 template <typename Call>
 int RetryEintr(Call call) {
@@ -25,30 +30,32 @@ int RetryEintr(Call call) {
   }
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 class TPosixFileSystem final : public TFileSystem {
  public:
-  int ResolveLinks(const std::filesystem::path& path,
-                   std::filesystem::path* resolved) override {
-    std::filesystem::path current = path;
-    for (int hops = 0; hops <= kMaxLinks; ++hops) {
-      struct stat st;
-      if (::lstat(current.c_str(), &st) != 0) {
-        if (errno == ENOENT) break;  // A dangling link names a new file.
-        return errno;
+  int ReadLink(const std::filesystem::path& path, bool* isLink,
+               std::filesystem::path* target) override {
+    *isLink = false;
+    // Sized by the result, not by lstat: a link can change in between.
+    for (std::string buffer(256, '\0'); buffer.size() <= kMaxLinkLength;
+         buffer.resize(buffer.size() * 2)) {
+      const ssize_t length =
+          ::readlink(path.c_str(), buffer.data(), buffer.size());
+      if (length < 0) {
+        // EINVAL: no link; ENOENT: nothing there, a new file.
+        return errno == EINVAL || errno == ENOENT ? 0 : errno;
       }
-      if (!S_ISLNK(st.st_mode)) break;
-      std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
-      ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
-      if (length < 0) return errno;
-      // A link that grew between lstat and readlink: look again.
-      if (static_cast<std::size_t>(length) >= target.size()) continue;
-      target.resize(static_cast<std::size_t>(length));
-      std::filesystem::path next(target);
-      current = next.is_absolute() ? next : current.parent_path() / next;
-      if (hops == kMaxLinks) return ELOOP;
+      if (static_cast<std::size_t>(length) < buffer.size()) {
+        buffer.resize(static_cast<std::size_t>(length));
+        *target = buffer;
+        *isLink = true;
+        return 0;
+      }
     }
-    *resolved = current;
-    return 0;
+    return ENAMETOOLONG;
   }
 
   int Status(const std::filesystem::path& path, TFileStatus* status) override {
@@ -71,26 +78,66 @@ class TPosixFileSystem final : public TFileSystem {
                                                                       : errno;
   }
 
+  int ListFolder(const std::filesystem::path& folder,
+                 std::vector<std::filesystem::path>* names) override {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return errno;
+    int error = 0;
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir);
+      if (entry == nullptr) {
+        error = errno;
+        break;
+      }
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names->emplace_back(name);
+    }
+    ::closedir(dir);
+    return error;
+  }
+
   int CreateNew(const std::filesystem::path& path,
                 TFileHandle* handle) override {
     int fd = -1;
     int error = RetryEintr([&] {
       fd = ::open(path.c_str(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       return fd;
     });
-    if (error == 0) *handle = fd;
-    return error;
+    if (error != 0) return error;
+    // The lock tells other writers' clean-up that this file is alive. A
+    // file system without locks is left without: no clean-up can lock it
+    // either, so none removes it.
+    RetryEintr([&] { return ::flock(fd, LOCK_EX); });
+    // A clean-up may have taken the file between the open and the lock;
+    // then another name is tried.
+    struct stat opened, named;
+    if (::fstat(fd, &opened) != 0 || ::lstat(path.c_str(), &named) != 0 ||
+        !SameFile(opened, named)) {
+      ::close(fd);
+      return EEXIST;
+    }
+    *handle = fd;
+    return 0;
   }
 
-  int Write(TFileHandle handle, const char* data, std::size_t size,
+  int Write(TFileHandle handle, std::span<const std::string_view> pieces,
             std::size_t* written) override {
-    ssize_t count = -1;
+    iovec vectors[kMaxPieces];
+    int count = 0;
+    for (std::string_view piece : pieces) {
+      if (count == kMaxPieces) break;
+      vectors[count].iov_base = const_cast<char*>(piece.data());
+      vectors[count].iov_len = piece.size();
+      ++count;
+    }
+    ssize_t stored = -1;
     int error = RetryEintr([&] {
-      count = ::write(static_cast<int>(handle), data, size);
-      return count;
+      stored = ::writev(static_cast<int>(handle), vectors, count);
+      return stored;
     });
-    *written = error == 0 ? static_cast<std::size_t>(count) : 0;
+    *written = error == 0 ? static_cast<std::size_t>(stored) : 0;
     return error;
   }
 
@@ -105,14 +152,45 @@ class TPosixFileSystem final : public TFileSystem {
     return RetryEintr([&] { return ::fsync(static_cast<int>(handle)); });
   }
 
+  int OpenUncached(const std::filesystem::path& path,
+                   TFileHandle* reader) override {
+    int fd = -1;
+    int error = RetryEintr([&] {
+      fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      return fd;
+    });
+    if (error != 0) return error;
+    // The pages are clean after the flush, so they can all go: the reads
+    // that follow must ask the medium.
+    error = ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    if (error != 0) {
+      ::close(fd);
+      return error;
+    }
+    *reader = fd;
+    return 0;
+  }
+
+  int Read(TFileHandle reader, std::uint64_t offset, char* data,
+           std::size_t size, std::size_t* read) override {
+    ssize_t count = -1;
+    int error = RetryEintr([&] {
+      count = ::pread(static_cast<int>(reader), data, size,
+                      static_cast<off_t>(offset));
+      return count;
+    });
+    *read = error == 0 ? static_cast<std::size_t>(count) : 0;
+    return error;
+  }
+
+  int Rename(TFileHandle /*handle*/, const std::filesystem::path& from,
+             const std::filesystem::path& to, bool /*replacing*/) override {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  }
+
   int Close(TFileHandle handle) override {
     // Not retried: after EINTR the descriptor is already gone on Linux.
     return ::close(static_cast<int>(handle)) == 0 ? 0 : errno;
-  }
-
-  int Rename(const std::filesystem::path& from,
-             const std::filesystem::path& to, bool /*replacing*/) override {
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
   }
 
   int SyncFolder(const std::filesystem::path& folder) override {
@@ -133,6 +211,29 @@ class TPosixFileSystem final : public TFileSystem {
   int Remove(const std::filesystem::path& path) override {
     return ::unlink(path.c_str()) == 0 ? 0 : errno;
   }
+
+  int RemoveAbandoned(const std::filesystem::path& path) override {
+    // Non-blocking, so that a pipe planted under the name cannot hang us.
+    const int fd =
+        ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat opened, named;
+    int error = 0;
+    if (::fstat(fd, &opened) != 0) {
+      error = errno;
+    } else if (!S_ISREG(opened.st_mode)) {
+      error = EACCES;
+    } else if ((error = RetryEintr(
+                    [&] { return ::flock(fd, LOCK_EX | LOCK_NB); })) != 0) {
+      // EWOULDBLOCK: its writer is alive.
+    } else if (::lstat(path.c_str(), &named) != 0 || !SameFile(opened, named)) {
+      error = ENOENT;  // Someone else removed or replaced it meanwhile.
+    } else if (::unlink(path.c_str()) != 0) {
+      error = errno;
+    }
+    ::close(fd);
+    return error;
+  }
 };
 
 }  // namespace
@@ -146,5 +247,12 @@ int AccessDeniedCode() { return EACCES; }
 int IsFolderCode() { return EISDIR; }
 int FileExistsCode() { return EEXIST; }
 int DiskFullCode() { return ENOSPC; }
+int LinkLoopCode() { return ELOOP; }
+int BadDataCode() { return EIO; }
+
+bool IsPermissionsUnsupportedCode(int code) {
+  return code == ENOSYS || code == EPERM || code == ENOTSUP ||
+         code == EOPNOTSUPP;
+}
 
 }  // namespace quillon

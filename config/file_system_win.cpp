@@ -10,8 +10,13 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <winioctl.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace quillon {
 
@@ -28,34 +33,83 @@ constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+// The parts of a reparse point that name a link's target, as the file
+// system stores them (the SDK declares this only for drivers).
+struct TReparseData {
+  ULONG tag;
+  USHORT dataLength;
+  USHORT reserved;
+  USHORT substituteOffset;
+  USHORT substituteLength;
+  USHORT printOffset;
+  USHORT printLength;
+  // Symbolic links only; mount points have their names here.
+  ULONG flags;
+};
+
+// A symbolic link or a mount point gives its target; any other reparse
+// point (a cloud file, a deduplicated one) is the file itself.
+int ParseLink(const unsigned char* data, DWORD size, bool* isLink,
+              std::filesystem::path* target) {
+  TReparseData header = {};
+  if (size < offsetof(TReparseData, flags)) return ERROR_INVALID_DATA;
+  std::memcpy(&header, data, std::min<std::size_t>(size, sizeof header));
+  std::size_t names = 0;
+  if (header.tag == IO_REPARSE_TAG_SYMLINK) {
+    names = sizeof(TReparseData);
+  } else if (header.tag == IO_REPARSE_TAG_MOUNT_POINT) {
+    names = offsetof(TReparseData, flags);
+  } else {
+    return 0;
+  }
+  const std::size_t end = std::size_t{header.substituteOffset} +
+                          header.substituteLength;
+  if (names + end > size) return ERROR_INVALID_DATA;
+  std::wstring name(header.substituteLength / sizeof(wchar_t), L'\0');
+  std::memcpy(name.data(), data + names + header.substituteOffset,
+              name.size() * sizeof(wchar_t));
+  // Absolute targets are stored as NT paths, \??\C:\... or
+  // \??\UNC\server\....
+  constexpr std::wstring_view kNtPrefix = L"\\??\\";
+  const bool relative = header.tag == IO_REPARSE_TAG_SYMLINK &&
+                        (header.flags & SYMLINK_FLAG_RELATIVE) != 0;
+  if (!relative && name.starts_with(kNtPrefix)) {
+    name.erase(0, kNtPrefix.size());
+    if (name.starts_with(L"UNC\\")) name.replace(0, 3, L"\\");
+  }
+  *target = std::filesystem::path(name);
+  *isLink = true;
+  return 0;
+}
+
 class TWindowsFileSystem final : public TFileSystem {
  public:
-  int ResolveLinks(const std::filesystem::path& path,
-                   std::filesystem::path* resolved) override {
-    DWORD attributes = ::GetFileAttributesW(path.c_str());
+  int ReadLink(const std::filesystem::path& path, bool* isLink,
+               std::filesystem::path* target) override {
+    *isLink = false;
+    // A missing file or folder is for Status to report.
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES ||
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-      *resolved = path;
       return 0;
     }
-    // Opening without FILE_FLAG_OPEN_REPARSE_POINT follows the link chain.
     HANDLE file = ::CreateFileW(
-        path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        path.c_str(), FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING,
+        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LastError();
-    DWORD length = ::GetFinalPathNameByHandleW(file, nullptr, 0, 0);
-    std::wstring buffer(length, L'\0');
-    int error = 0;
-    if (length == 0) {
-      error = LastError();
-    } else {
-      length = ::GetFinalPathNameByHandleW(file, buffer.data(), length, 0);
-      if (length == 0) error = LastError();
-      buffer.resize(length);
-    }
+    std::vector<unsigned char> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+    DWORD size = 0;
+    int error = ::DeviceIoControl(file, FSCTL_GET_REPARSE_POINT, nullptr, 0,
+                                  buffer.data(),
+                                  static_cast<DWORD>(buffer.size()), &size,
+                                  nullptr)
+                    ? 0
+                    : LastError();
     if (!::CloseHandle(file) && error == 0) error = LastError();
-    if (error == 0) *resolved = std::filesystem::path(buffer);
-    return error;
+    if (error != 0) return error;
+    return ParseLink(buffer.data(), size, isLink, target);
   }
 
   int Status(const std::filesystem::path& path, TFileStatus* status) override {
@@ -90,24 +144,58 @@ class TWindowsFileSystem final : public TFileSystem {
     return ::CloseHandle(probe) ? 0 : LastError();
   }
 
+  int ListFolder(const std::filesystem::path& folder,
+                 std::vector<std::filesystem::path>* names) override {
+    WIN32_FIND_DATAW entry;
+    HANDLE find = ::FindFirstFileExW((folder / L"*").c_str(), FindExInfoBasic,
+                                     &entry, FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) {
+      // An empty drive root has not even "." and "..".
+      return LastError() == ERROR_FILE_NOT_FOUND ? 0 : LastError();
+    }
+    int error = 0;
+    do {
+      const std::wstring_view name = entry.cFileName;
+      if (name != L"." && name != L"..") names->emplace_back(name);
+    } while (::FindNextFileW(find, &entry));
+    if (LastError() != ERROR_NO_MORE_FILES) error = LastError();
+    ::FindClose(find);
+    return error;
+  }
+
   int CreateNew(const std::filesystem::path& path,
                 TFileHandle* handle) override {
-    // CREATE_NEW fails on any existing name, a link included.
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                nullptr);
+    // CREATE_NEW fails on any existing name, a link included. Without
+    // delete sharing no one else can remove or rename the file while it is
+    // open; DELETE lets the rename go through this handle.
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE | DELETE,
+                                FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LastError();
     *handle = reinterpret_cast<TFileHandle>(file);
     return 0;
   }
 
-  int Write(TFileHandle handle, const char* data, std::size_t size,
+  int Write(TFileHandle handle, std::span<const std::string_view> pieces,
             std::size_t* written) override {
+    *written = 0;
+    // Small pieces go out together; a large one alone, straight from where
+    // it is.
+    char gathered[kGatherSize];
+    std::size_t used = 0;
+    for (std::string_view piece : pieces) {
+      if (used + piece.size() > sizeof gathered) break;
+      std::memcpy(gathered + used, piece.data(), piece.size());
+      used += piece.size();
+    }
+    const std::string_view first = pieces.front();
+    const char* data = used > 0 ? gathered : first.data();
     // WriteFile takes a DWORD count; the caller loops over the rest.
-    DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+    const std::size_t size =
+        used > 0 ? used : std::min<std::size_t>(first.size(), 0x40000000u);
     DWORD stored = 0;
-    if (!::WriteFile(AsHandle(handle), data, chunk, &stored, nullptr)) {
-      *written = 0;
+    if (!::WriteFile(AsHandle(handle), data, static_cast<DWORD>(size), &stored,
+                     nullptr)) {
       return LastError();
     }
     *written = stored;
@@ -129,18 +217,59 @@ class TWindowsFileSystem final : public TFileSystem {
     return ::FlushFileBuffers(AsHandle(handle)) ? 0 : LastError();
   }
 
-  int Close(TFileHandle handle) override {
-    return ::CloseHandle(AsHandle(handle)) ? 0 : LastError();
+  int OpenUncached(const std::filesystem::path& path,
+                   TFileHandle* reader) override {
+    // Unbuffered reads go to the medium, past the system's file cache.
+    // Sharing what the writer's handle holds, so that it opens beside it.
+    HANDLE file = ::CreateFileW(
+        path.c_str(), GENERIC_READ,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_NO_BUFFERING, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LastError();
+    *reader = reinterpret_cast<TFileHandle>(file);
+    return 0;
   }
 
-  int Rename(const std::filesystem::path& from,
+  int Read(TFileHandle reader, std::uint64_t offset, char* data,
+           std::size_t size, std::size_t* read) override {
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    *read = 0;
+    if (!::ReadFile(
+            AsHandle(reader), data,
+            static_cast<DWORD>(std::min<std::size_t>(size, 0x40000000u)), &got,
+            &at)) {
+      return LastError() == ERROR_HANDLE_EOF ? 0 : LastError();
+    }
+    *read = got;
+    return 0;
+  }
+
+  int Rename(TFileHandle handle, const std::filesystem::path& /*from*/,
              const std::filesystem::path& to, bool replacing) override {
-    // One rename either way, never ReplaceFileW: that one can fail half-way
-    // with the target gone and the new content under the temporary name.
-    // A new target is not replaced if another program created it meanwhile.
-    DWORD flags = MOVEFILE_WRITE_THROUGH;
-    if (replacing) flags |= MOVEFILE_REPLACE_EXISTING;
-    return ::MoveFileExW(from.c_str(), to.c_str(), flags) ? 0 : LastError();
+    // Through the open handle: the file is never without a holder that
+    // denies its removal. One rename either way, never ReplaceFileW: that
+    // one can fail half-way with the target gone. A new target is not
+    // replaced if another program created it meanwhile.
+    const std::wstring& name = to.native();
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) +
+                                      name.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = replacing ? TRUE : FALSE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::memcpy(info->FileName, name.c_str(),
+                (name.size() + 1) * sizeof(wchar_t));
+    return ::SetFileInformationByHandle(AsHandle(handle), FileRenameInfo, info,
+                                        static_cast<DWORD>(buffer.size()))
+               ? 0
+               : LastError();
+  }
+
+  int Close(TFileHandle handle) override {
+    return ::CloseHandle(AsHandle(handle)) ? 0 : LastError();
   }
 
   int SyncFolder(const std::filesystem::path& folder) override {
@@ -165,6 +294,15 @@ class TWindowsFileSystem final : public TFileSystem {
   int Remove(const std::filesystem::path& path) override {
     return ::DeleteFileW(path.c_str()) ? 0 : LastError();
   }
+
+  int RemoveAbandoned(const std::filesystem::path& path) override {
+    // A writer's open handle shares no deletion: the call fails with a
+    // sharing violation while its writer runs.
+    return ::DeleteFileW(path.c_str()) ? 0 : LastError();
+  }
+
+ private:
+  static constexpr std::size_t kGatherSize = 64 * 1024;
 };
 
 }  // namespace
@@ -178,5 +316,11 @@ int AccessDeniedCode() { return ERROR_ACCESS_DENIED; }
 int IsFolderCode() { return ERROR_ACCESS_DENIED; }
 int FileExistsCode() { return ERROR_FILE_EXISTS; }
 int DiskFullCode() { return ERROR_DISK_FULL; }
+int LinkLoopCode() { return ERROR_CANT_RESOLVE_FILENAME; }
+int BadDataCode() { return ERROR_CRC; }
+
+bool IsPermissionsUnsupportedCode(int code) {
+  return code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED;
+}
 
 }  // namespace quillon

@@ -2,9 +2,9 @@
 // the OS error code of that step (errno on POSIX, GetLastError() on Windows),
 // the name of the step for diagnostics, and a French text for display.
 //
-// Only two texts are fixed by the platform the tool replaces: "Accès au
-// fichier refusé" for access denied and "Erreur E/S <code>" for a code
-// without a text of its own. The others follow the same style.
+// Users know two of these texts by heart: "Accès au fichier refusé" for
+// access denied and "Erreur E/S <code>" for a code without a text of its
+// own. The others follow the same style.
 
 #ifndef QUILLON_CONFIG_IO_FAILURE_H_
 #define QUILLON_CONFIG_IO_FAILURE_H_

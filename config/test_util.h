@@ -9,9 +9,11 @@
 #include "config/io_failure.h"
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillon {
 
@@ -39,9 +41,9 @@ TIoFailure ExpectReplaceFailure(const std::filesystem::path& target,
 // whose fault it makes.
 class TForwardingFileSystem : public TFileSystem {
  public:
-  int ResolveLinks(const std::filesystem::path& p,
-                   std::filesystem::path* r) override {
-    return real().ResolveLinks(p, r);
+  int ReadLink(const std::filesystem::path& p, bool* l,
+               std::filesystem::path* t) override {
+    return real().ReadLink(p, l, t);
   }
   int Status(const std::filesystem::path& p, TFileStatus* s) override {
     return real().Status(p, s);
@@ -49,31 +51,85 @@ class TForwardingFileSystem : public TFileSystem {
   int CheckWritable(const std::filesystem::path& p) override {
     return real().CheckWritable(p);
   }
+  int ListFolder(const std::filesystem::path& f,
+                 std::vector<std::filesystem::path>* n) override {
+    return real().ListFolder(f, n);
+  }
   int CreateNew(const std::filesystem::path& p, TFileHandle* h) override {
     return real().CreateNew(p, h);
   }
-  int Write(TFileHandle h, const char* d, std::size_t n,
+  int Write(TFileHandle h, std::span<const std::string_view> p,
             std::size_t* w) override {
-    return real().Write(h, d, n, w);
+    return real().Write(h, p, w);
   }
   int SetPermissions(TFileHandle h, std::uint32_t p) override {
     return real().SetPermissions(h, p);
   }
   int Sync(TFileHandle h) override { return real().Sync(h); }
-  int Close(TFileHandle h) override { return real().Close(h); }
-  int Rename(const std::filesystem::path& f, const std::filesystem::path& t,
-             bool r) override {
-    return real().Rename(f, t, r);
+  int OpenUncached(const std::filesystem::path& p, TFileHandle* r) override {
+    return real().OpenUncached(p, r);
   }
+  int Read(TFileHandle r, std::uint64_t o, char* d, std::size_t n,
+           std::size_t* got) override {
+    return real().Read(r, o, d, n, got);
+  }
+  int Rename(TFileHandle h, const std::filesystem::path& f,
+             const std::filesystem::path& t, bool r) override {
+    return real().Rename(h, f, t, r);
+  }
+  int Close(TFileHandle h) override { return real().Close(h); }
   int SyncFolder(const std::filesystem::path& f) override {
     return real().SyncFolder(f);
   }
   int Remove(const std::filesystem::path& p) override {
     return real().Remove(p);
   }
+  int RemoveAbandoned(const std::filesystem::path& p) override {
+    return real().RemoveAbandoned(p);
+  }
 
  protected:
   static TFileSystem& real() { return RealFileSystem(); }
+};
+
+// Records every call with the path it works on (a handle stands for the
+// path it was opened on), so a test can pin where each step happens and in
+// which order. Temporary names read "<temp>", as they are random.
+class TRecordingFileSystem final : public TForwardingFileSystem {
+ public:
+  int ReadLink(const std::filesystem::path& p, bool* l,
+               std::filesystem::path* t) override;
+  int Status(const std::filesystem::path& p, TFileStatus* s) override;
+  int CheckWritable(const std::filesystem::path& p) override;
+  int ListFolder(const std::filesystem::path& f,
+                 std::vector<std::filesystem::path>* n) override;
+  int CreateNew(const std::filesystem::path& p, TFileHandle* h) override;
+  int Write(TFileHandle h, std::span<const std::string_view> p,
+            std::size_t* w) override;
+  int SetPermissions(TFileHandle h, std::uint32_t p) override;
+  int Sync(TFileHandle h) override;
+  int OpenUncached(const std::filesystem::path& p, TFileHandle* r) override;
+  int Read(TFileHandle r, std::uint64_t o, char* d, std::size_t n,
+           std::size_t* got) override;
+  int Rename(TFileHandle h, const std::filesystem::path& f,
+             const std::filesystem::path& t, bool r) override;
+  int Close(TFileHandle h) override;
+  int SyncFolder(const std::filesystem::path& f) override;
+  int Remove(const std::filesystem::path& p) override;
+  int RemoveAbandoned(const std::filesystem::path& p) override;
+
+  // One line a call: "<call> <path>", paths relative to `base`.
+  explicit TRecordingFileSystem(std::filesystem::path base)
+      : base_(std::move(base)) {}
+  const std::vector<std::string>& calls() const { return calls_; }
+
+ private:
+  std::string Name(const std::filesystem::path& path) const;
+  void Record(const std::string& call, const std::filesystem::path& path);
+
+  std::filesystem::path base_;
+  std::map<TFileHandle, std::filesystem::path> handles_;
+  std::vector<std::string> calls_;
 };
 
 }  // namespace quillon

@@ -2,36 +2,14 @@
 // program ends when the window is closed.
 
 #include <QApplication>
-#include <QDirIterator>
-#include <QIcon>
 
 #include "ui/Unit1.h"
-#include "ui/error_display.h"
-#include "ui/windows_1252.h"
-
-namespace {
-
-// The desktop entry's icon, from its PNG sizes built into the program.
-QIcon ApplicationIcon() {
-  QIcon icon;
-  QDirIterator png(":/icons", {"*.png"}, QDir::Files, QDirIterator::Subdirectories);
-  while (png.hasNext()) icon.addFile(png.next());
-  return icon;
-}
-
-}  // namespace
+#include "ui/window_icon.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QGuiApplication::setDesktopFileName(QUILLON_APP_ID);
-  QApplication::setWindowIcon(ApplicationIcon());
-  // Without the converter every edit would refuse every character.
-  if (!quillon::HasWindows1252()) {
-    quillon::ShowError(
-        "This build of Qt cannot convert text to Windows-1252, the character "
-        "set of boot.ini");
-    return 1;
-  }
+  QApplication::setWindowIcon(quillon::WindowIcon());
   quillon::TForm1 form;
   form.show();
   // Window managers activate a new window themselves; on a bare X server

@@ -1,5 +1,10 @@
 #include "ui/Unit1.h"
 
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCompleter>
+#include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
@@ -7,21 +12,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QPainter>
-#include <QToolTip>
 
 #include <filesystem>
-#include <limits>
 
 #include "config/boot_ini.h"
 #include "config/io_failure.h"
+#include "ui/accessibility.h"
+#include "ui/boot_text_edit.h"
 #include "ui/error_display.h"
 #include "ui/radio_group.h"
 #include "ui/shape.h"
+#include "ui/window_placement.h"
 #include "ui/windows_1252.h"
 
 namespace quillon {
@@ -97,27 +104,28 @@ QLabel* MakeLabel(const QString& name, const QString& text, QPoint topLeft,
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
   label->move(topLeft);
-  // The given sizes come from the original font; fit the one we have.
+  // Sized to its text in the font this machine has, not to fixed numbers.
   label->adjustSize();
   return label;
 }
 
+TShape* MakeShape(const QString& name, const QString& accessibleName,
+                  QColor color, QRect geometry, QWidget* parent) {
+  auto* shape = new TShape(color, parent);
+  shape->setObjectName(name);
+  shape->setAccessibleName(accessibleName);
+  shape->setGeometry(geometry);
+  return shape;
+}
+
 QLineEdit* MakeEdit(const QString& name, const QString& accessibleName,
                     const std::string& text, QRect geometry, QWidget* parent) {
-  auto* edit = new QLineEdit(parent);
+  auto* edit = new TBootTextEdit(parent);
   edit->setObjectName(name);
   edit->setAccessibleName(accessibleName);
   edit->setGeometry(geometry);
   edit->setAutoFillBackground(true);
-  // Names and paths have no length limit; Qt's default is 32767.
-  edit->setMaxLength(std::numeric_limits<int>::max());
-  edit->setValidator(new TBootTextValidator(edit));
   edit->setText(FromWindows1252(text));
-  QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit] {
-    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())),
-                       QObject::tr("boot.ini cannot hold this character"),
-                       edit);
-  });
   return edit;
 }
 
@@ -153,11 +161,50 @@ std::filesystem::path ToPath(const QString& fileName) {
 #endif
 }
 
+// The one local file that a drag carries, or an empty name.
+QString DraggedFile(const QMimeData* mime) {
+  if (mime == nullptr || !mime->hasUrls()) return QString();
+  const QList<QUrl> urls = mime->urls();
+  if (urls.size() != 1 || !urls.first().isLocalFile()) return QString();
+  return urls.first().toLocalFile();
+}
+
+// Takes a drag or drop of one file as a copy: a move would tell the
+// program it came from to delete it.
+bool AcceptFileDrag(QDropEvent* event) {
+  if (DraggedFile(event->mimeData()).isEmpty() ||
+      !(event->possibleActions() & Qt::CopyAction)) {
+    event->ignore();
+    return false;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  return true;
+}
+
+// The first byte of `bytes` that an edit would refuse.
+QString FirstUnshowableByte(const std::string& bytes) {
+  for (const char byte : bytes) {
+    if (!FromBootText(std::string_view(&byte, 1))) {
+      return QString::asprintf("0x%02X", static_cast<unsigned char>(byte));
+    }
+  }
+  return QObject::tr("a byte");
+}
+
 }  // namespace
+
+TUnopenableBootIni::TUnopenableBootIni(const QString& message)
+    : std::runtime_error(message.toStdString()) {}
+
+TUnwritableEdit::TUnwritableEdit(QLineEdit* edit, const QString& message)
+    : std::runtime_error(message.toStdString()), edit_(edit) {}
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   InstallFontSubstitutes();
+  InstallAccessibility();
   setObjectName("Form1");
+  SetAccessibleRole(this, QAccessible::Window);
   setWindowTitle("Quillon conf");
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
@@ -165,7 +212,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   // the program, so closing it must end the event loop.
   setAttribute(Qt::WA_QuitOnClose, true);
   setFixedSize(580, 446);
-  move(194, 115);
+  PlaceWindow(this, QPoint(194, 115));
   QFont font("MS Sans Serif");
   font.setPointSize(8);
   setFont(font);
@@ -174,12 +221,41 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setPalette(pal);
   setAutoFillBackground(true);
 
-  const TBootConfig defaults = DefaultBootConfig();
-  const TScreenColor textPreview = PreviewColor(defaults.textColor);
-  auto* stepStyle = new TStepScrollStyle;
-  stepStyle->setParent(this);
+  fileNamePrompt_ = [this](TFileNameQuestion question,
+                           const QString& proposed) {
+    return AskFileNameWithDialog(question, proposed);
+  };
 
-  // Labels and swatches first: they lie beneath every other control.
+  // Creation order is stacking order: the labels and swatches lie beneath
+  // every windowed control, which then stack bottom to top.
+  CreateLabelsAndSwatches();
+  CreateRadioGroups();
+  CreateEdits();
+  CreateButton();
+  CreateColorBars();
+  StaticText1 = new QLabel("Boot selector", this);
+  StaticText1->setObjectName("StaticText1");
+  StaticText1->setAutoFillBackground(true);
+  StaticText1->setGeometry(40, 32, 66, 17);
+  if (StaticText1->sizeHint().width() > StaticText1->width()) {
+    StaticText1->resize(StaticText1->sizeHint().width(), 17);
+  }
+  TieToLabel(RadioGroup1->Button(0), StaticText1);
+
+  SetTabOrder();
+
+  ActionOpen = new QAction(tr("Open boot.ini"), this);
+  ActionOpen->setObjectName("ActionOpen");
+  ActionOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  addAction(ActionOpen);
+  setAcceptDrops(true);
+  // An edit takes drops of its own; a file is the window's.
+  for (QLineEdit* edit : edits_) edit->installEventFilter(this);
+
+  ConnectHandlers();
+}
+
+void TForm1::CreateLabelsAndSwatches() {
   Label1 = MakeLabel("Label1", "Text color :", {352, 32}, this);
   Label3 = MakeLabel("Label3", "Red", {480, 56}, this);
   Label4 = MakeLabel("Label4", "Green", {480, 80}, this);
@@ -188,87 +264,120 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Label6 = MakeLabel("Label6", "Red", {480, 144}, this);
   Label7 = MakeLabel("Label7", "Green", {480, 168}, this);
   Label8 = MakeLabel("Label8", "Blue", {480, 192}, this);
-  Shape1 = new TShape(
-      QColor(textPreview.red, textPreview.green, textPreview.blue), this);
-  Shape1->setObjectName("Shape1");
-  Shape1->setAccessibleName("Text color preview");
-  Shape1->setGeometry(528, 72, 33, 33);
+  const TScreenColor text = PreviewColor(DefaultBootConfig().textColor);
+  Shape1 = MakeShape("Shape1", "Text color preview",
+                     QColor(text.red, text.green, text.blue),
+                     QRect(528, 72, 33, 33), this);
   // Pure white, not the 248 grey its bars stand for, until a bar moves.
-  Shape2 = new TShape(QColor(255, 255, 255), this);
-  Shape2->setObjectName("Shape2");
-  Shape2->setAccessibleName("Background color preview");
-  Shape2->setGeometry(528, 152, 33, 33);
+  Shape2 = MakeShape("Shape2", "Background color preview",
+                     QColor(255, 255, 255), QRect(528, 152, 33, 33), this);
+}
 
-  // Then the windowed controls, bottom to top.
+void TForm1::CreateRadioGroups() {
   static const char* const kFixedEntries[] = {
       "European firmware", "Drannet 0.31", "Kelpie 0.99", "SMC Recovery"};
+  const TBootConfig defaults = DefaultBootConfig();
+
   QStringList bootItems;
   for (int i = 0; i <= 8; ++i) bootItems << QString();
   RadioGroup1 = new TRadioGroup("RadioGroup1", "Boot default", bootItems,
                                 defaults.bootDefault, QRect(8, 8, 329, 385),
                                 this);
+
   QStringList selectionItems{"", "", "", ""};
   for (const char* entry : kFixedEntries) selectionItems << entry;
   RadioGroup2 = new TRadioGroup("RadioGroup2", "Selection default",
                                 selectionItems, defaults.selectionDefault,
                                 QRect(40, 48, 297, 345), this);
-  RadioGroup1->Button(0)->setAccessibleName("Boot default: boot selector");
-  for (int entry = 1; entry <= 8; ++entry) {
-    QString name = QString("Boot default: entry %1").arg(entry);
-    if (entry > 4) name += QString(" (%1)").arg(kFixedEntries[entry - 5]);
-    RadioGroup1->Button(entry)->setAccessibleName(name);
+  // Entries 1..4 are named after their edits, in CreateEdits.
+  for (int entry = 5; entry <= 8; ++entry) {
+    NameEntryButton(RadioGroup1->Button(entry), entry,
+                    kFixedEntries[entry - 5]);
+    NameEntryButton(RadioGroup2->Button(entry - 1), entry,
+                    kFixedEntries[entry - 5]);
   }
-  for (int i = 0; i < kCustomEntries; ++i) {
-    RadioGroup2->Button(i)->setAccessibleName(
-        QString("Selection default: entry %1").arg(i + 1));
-  }
+}
 
-  QLineEdit** const edits[] = {&Edit1, &Edit2, &Edit3, &Edit4,
-                               &Edit5, &Edit6, &Edit7, &Edit8};
+void TForm1::CreateEdits() {
+  const TBootConfig defaults = DefaultBootConfig();
   for (int i = 0; i < 2 * kCustomEntries; ++i) {
     const int entry = i % kCustomEntries;
     const bool isPath = i >= kCustomEntries;
-    *edits[i] = MakeEdit(
+    edits_[i] = MakeEdit(
         QString("Edit%1").arg(i + 1),
         QString(isPath ? "Path of entry %1" : "Name of entry %1")
             .arg(entry + 1),
         isPath ? defaults.paths[entry] : defaults.names[entry],
         QRect(isPath ? 200 : 72, 72 + 40 * entry, 121, 21), this);
   }
+  for (int entry = 1; entry <= kCustomEntries; ++entry) {
+    NameEntryButton(RadioGroup1->Button(entry), entry, edits_[entry - 1]);
+    NameEntryButton(RadioGroup2->Button(entry - 1), entry, edits_[entry - 1]);
+  }
+  Edit1 = edits_[0];
+  Edit2 = edits_[1];
+  Edit3 = edits_[2];
+  Edit4 = edits_[3];
+  Edit5 = edits_[4];
+  Edit6 = edits_[5];
+  Edit7 = edits_[6];
+  Edit8 = edits_[7];
+}
 
+void TForm1::CreateButton() {
   Button1 = new QPushButton("Make boot.ini", this);
   Button1->setObjectName("Button1");
   Button1->setGeometry(400, 240, 129, 25);
   // Enter on the focused button runs it, as Space does.
   Button1->setAutoDefault(true);
+}
 
+void TForm1::CreateColorBars() {
+  scrollBarStyle_ = new TStepScrollStyle;
+  scrollBarStyle_->setParent(this);
+  const TBootConfig defaults = DefaultBootConfig();
   const TBootColor text = defaults.textColor;
   const TBootColor back = defaults.backgroundColor;
+  QStyle* style = scrollBarStyle_;
   ScrollBar1 = MakeScrollBar("ScrollBar1", "Text color: red", text.red,
-                             {352, 48}, stepStyle, this);
+                             {352, 48}, style, this);
   ScrollBar2 = MakeScrollBar("ScrollBar2", "Text color: green", text.green,
-                             {352, 72}, stepStyle, this);
+                             {352, 72}, style, this);
   ScrollBar3 = MakeScrollBar("ScrollBar3", "Text color: blue", text.blue,
-                             {352, 96}, stepStyle, this);
-  ScrollBar4 = MakeScrollBar("ScrollBar4", "Background color: red",
-                             back.red, {352, 144}, stepStyle, this);
+                             {352, 96}, style, this);
+  ScrollBar4 = MakeScrollBar("ScrollBar4", "Background color: red", back.red,
+                             {352, 144}, style, this);
   ScrollBar5 = MakeScrollBar("ScrollBar5", "Background color: green",
-                             back.green, {352, 168}, stepStyle, this);
+                             back.green, {352, 168}, style, this);
   ScrollBar6 = MakeScrollBar("ScrollBar6", "Background color: blue",
-                             back.blue, {352, 192}, stepStyle, this);
-
-  StaticText1 = new QLabel("Boot selector", this);
-  StaticText1->setObjectName("StaticText1");
-  StaticText1->setAutoFillBackground(true);
-  StaticText1->setGeometry(40, 32, 66, 17);
-  if (StaticText1->sizeHint().width() > StaticText1->width()) {
-    StaticText1->resize(StaticText1->sizeHint().width(), 17);
+                             back.blue, {352, 192}, style, this);
+  // Screen readers hear the labels beside each bar as its name, in place
+  // of the names given above.
+  struct TBarLabels {
+    QScrollBar* bar;
+    QLabel* section;
+    QLabel* channel;
+    TShape* swatch;
+  };
+  const TBarLabels bars[] = {
+      {ScrollBar1, Label1, Label3, Shape1},
+      {ScrollBar2, Label1, Label4, Shape1},
+      {ScrollBar3, Label1, Label5, Shape1},
+      {ScrollBar4, Label2, Label6, Shape2},
+      {ScrollBar5, Label2, Label7, Shape2},
+      {ScrollBar6, Label2, Label8, Shape2},
+  };
+  for (const TBarLabels& labels : bars) {
+    TieToLabel(labels.bar, labels.channel, labels.section);
+    DescribeColorBar(labels.bar, labels.swatch);
   }
+}
 
-  // Keyboard order. Qt gives Tab only to the checked button of a group,
-  // so listing every button makes each group one stop.
+void TForm1::SetTabOrder() {
+  // Qt gives Tab only to the checked button of a group, so listing every
+  // button makes each group one stop.
   QList<QWidget*> order;
-  for (QLineEdit** edit : edits) order << *edit;
+  for (QLineEdit* edit : edits_) order << edit;
   for (TRadioGroup* group : {RadioGroup1, RadioGroup2}) {
     for (int i = 0; i < group->Count(); ++i) order << group->Button(i);
   }
@@ -278,22 +387,46 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setTabOrder(order[i - 1], order[i]);
   }
   Edit1->setFocus();
+}
 
-  connect(ScrollBar1, &QScrollBar::valueChanged, this, &TForm1::ScrollBar1Change);
-  connect(ScrollBar2, &QScrollBar::valueChanged, this, &TForm1::ScrollBar2Change);
-  connect(ScrollBar3, &QScrollBar::valueChanged, this, &TForm1::ScrollBar3Change);
-  connect(ScrollBar4, &QScrollBar::valueChanged, this, &TForm1::ScrollBar4Change);
-  connect(ScrollBar5, &QScrollBar::valueChanged, this, &TForm1::ScrollBar5Change);
-  connect(ScrollBar6, &QScrollBar::valueChanged, this, &TForm1::ScrollBar6Change);
-  connect(Button1, &QPushButton::clicked, this, [this] {
-    // Where the command meets Qt: an exception must not unwind the event
-    // loop, so the failure is shown here and the window carries on.
-    try {
-      Button1Click();
-    } catch (const TIoFailure& failure) {
-      ShowError(QString::fromStdString(failure.text()), this);
-    }
-  });
+void TForm1::ConnectHandlers() {
+  connect(ScrollBar1, &QScrollBar::valueChanged, this,
+          &TForm1::ScrollBar1Change);
+  connect(ScrollBar2, &QScrollBar::valueChanged, this,
+          &TForm1::ScrollBar2Change);
+  connect(ScrollBar3, &QScrollBar::valueChanged, this,
+          &TForm1::ScrollBar3Change);
+  connect(ScrollBar4, &QScrollBar::valueChanged, this,
+          &TForm1::ScrollBar4Change);
+  connect(ScrollBar5, &QScrollBar::valueChanged, this,
+          &TForm1::ScrollBar5Change);
+  connect(ScrollBar6, &QScrollBar::valueChanged, this,
+          &TForm1::ScrollBar6Change);
+  // Button1 as the context, not the form: screen readers read a button's
+  // receivers as what it controls, and it does not control the window.
+  connect(Button1, &QPushButton::clicked, Button1,
+          [this] { RunCommand([this] { Button1Click(); }); });
+  connect(ActionOpen, &QAction::triggered, this,
+          [this] { RunCommand([this] { ActionOpenExecute(); }); });
+}
+
+void TForm1::RunCommand(const std::function<void()>& command) {
+  // An exception must not unwind Qt's event loop: whatever a command
+  // throws is shown here, and the window carries on.
+  QString text;
+  QLocale::Language language = QLocale::English;
+  try {
+    command();
+    return;
+  } catch (const TIoFailure& failure) {
+    text = QString::fromStdString(failure.text());
+    language = QLocale::French;
+  } catch (const std::exception& failure) {
+    text = QString::fromUtf8(failure.what());
+  } catch (...) {
+    text = tr("The command failed for an unknown reason");
+  }
+  ShowError(text, this, language);
 }
 
 void TForm1::ScrollBar1Change() { UpdateTextSwatch(); }
@@ -311,22 +444,18 @@ void TForm1::UpdateBackgroundSwatch() {
   Shape2->SetBrushColor(SwatchColor(ScrollBar4, ScrollBar5, ScrollBar6));
 }
 
-std::optional<TBootConfig> TForm1::CollectBootConfig() {
+TBootConfig TForm1::CollectBootConfig() const {
   TBootConfig config;
   config.bootDefault = RadioGroup1->ItemIndex();
   config.selectionDefault = RadioGroup2->ItemIndex();
-  const QLineEdit* const edits[] = {Edit1, Edit2, Edit3, Edit4,
-                                    Edit5, Edit6, Edit7, Edit8};
   for (int i = 0; i < 2 * kCustomEntries; ++i) {
-    const QString text = edits[i]->text();
-    const std::optional<std::string> bytes = ToBootText(text);
+    const std::optional<std::string> bytes = ToBootText(edits_[i]->text());
     // The edits refuse such text as it is typed; this holds for text put
     // there any other way.
     if (!bytes) {
-      ShowError(tr("%1 holds a character that boot.ini cannot carry")
-                    .arg(edits[i]->accessibleName()),
-                this);
-      return std::nullopt;
+      throw TUnwritableEdit(
+          edits_[i], tr("%1 holds a character that boot.ini cannot carry")
+                         .arg(edits_[i]->accessibleName()));
     }
     (i < kCustomEntries ? config.names[i] : config.paths[i - kCustomEntries]) =
         *bytes;
@@ -338,31 +467,141 @@ std::optional<TBootConfig> TForm1::CollectBootConfig() {
   return config;
 }
 
-void TForm1::CreateSaveDialog() {
-  SaveDialog1 = new QFileDialog(this);
-  SaveDialog1->setObjectName("SaveDialog1");
-  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-  SaveDialog1->setFileMode(QFileDialog::AnyFile);
-  SaveDialog1->setNameFilter("Gp32 boot configuration (boot.ini)");
-  SaveDialog1->setDefaultSuffix("boot.ini");
-  SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+void TForm1::SetFileNamePrompt(TFileNamePrompt prompt) {
+  fileNamePrompt_ = std::move(prompt);
+}
+
+QFileDialog* TForm1::CreateFileDialog(const char* objectName, bool save) {
+  auto* dialog = new QFileDialog(this);
+  dialog->setObjectName(objectName);
+  dialog->setAcceptMode(save ? QFileDialog::AcceptSave
+                             : QFileDialog::AcceptOpen);
+  dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog->setNameFilter("Gp32 boot configuration (boot.ini)");
+  if (save) {
+    dialog->setDefaultSuffix("boot.ini");
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+  }
+  return dialog;
+}
+
+QString TForm1::AskFileNameWithDialog(TFileNameQuestion question,
+                                      const QString& proposed) {
+  const bool save = question == TFileNameQuestion::kSave;
+  QFileDialog*& dialog = save ? SaveDialog1 : OpenDialog1;
+  if (dialog == nullptr) {
+    dialog = CreateFileDialog(save ? "SaveDialog1" : "OpenDialog1", save);
+  }
+  if (!proposed.isEmpty()) dialog->selectFile(proposed);
+  const int result = dialog->exec();
+  // Return on a completed file name can leave the completer's popup open
+  // over the window, where it would swallow the next click.
+  for (QCompleter* completer : dialog->findChildren<QCompleter*>()) {
+    if (completer->popup() != nullptr) completer->popup()->hide();
+  }
+  if (result != QDialog::Accepted) return QString();
+  const QStringList files = dialog->selectedFiles();
+  return files.isEmpty() ? QString() : files.first();
 }
 
 void TForm1::Button1Click() {
-  if (SaveDialog1 == nullptr) CreateSaveDialog();
-  if (!fileName_.isEmpty()) SaveDialog1->selectFile(fileName_);
-  if (SaveDialog1->exec() != QDialog::Accepted) return;
-  const QStringList files = SaveDialog1->selectedFiles();
-  if (files.isEmpty() || files.first().isEmpty()) return;
-  fileName_ = files.first();
+  const QString fileName = fileNamePrompt_(TFileNameQuestion::kSave, fileName_);
+  if (fileName.isEmpty()) return;
+  fileName_ = fileName;
 
-  const std::optional<TBootConfig> config = CollectBootConfig();
-  if (!config) return;
-  WriteBootIni(ToPath(fileName_), *config);
+  WriteBootIni(ToPath(fileName_), CollectBootConfig());
 
   QMessageBox done(QMessageBox::NoIcon, "!", "Done.", QMessageBox::Ok, this);
   done.setObjectName("DoneBox");
+  MarkAsSuccess(&done);
   done.exec();
+}
+
+void TForm1::ActionOpenExecute() {
+  const QString fileName = fileNamePrompt_(TFileNameQuestion::kOpen, fileName_);
+  if (fileName.isEmpty()) return;
+  OpenBootIni(fileName);
+}
+
+void TForm1::OpenBootIni(const QString& fileName) {
+  const QString shown = QDir::toNativeSeparators(fileName);
+  TBootConfig config;
+  try {
+    config = ReadBootIni(ToPath(fileName));
+  } catch (const TMalformedBootIni& malformed) {
+    throw TUnopenableBootIni(
+        tr("%1 is not a boot.ini: %2")
+            .arg(shown, QString::fromUtf8(malformed.what())));
+  }
+  try {
+    ShowBootConfig(config);
+  } catch (const TUnopenableBootIni& refused) {
+    throw TUnopenableBootIni(
+        tr("%1 cannot be opened: %2")
+            .arg(shown, QString::fromUtf8(refused.what())));
+  }
+  fileName_ = fileName;
+}
+
+void TForm1::ShowBootConfig(const TBootConfig& config) {
+  ValidateBootConfig(config);
+  // Every text is checked before any control changes.
+  std::array<QString, 2 * kCustomEntries> texts;
+  for (int i = 0; i < 2 * kCustomEntries; ++i) {
+    const std::string& bytes =
+        i < kCustomEntries ? config.names[i] : config.paths[i - kCustomEntries];
+    const std::optional<QString> text = FromBootText(bytes);
+    if (!text) {
+      // Names are lines 2..5 of the file, paths 6..9.
+      throw TUnopenableBootIni(
+          tr("line %1 holds the byte %2, which no name or path may hold")
+              .arg(i + 2)
+              .arg(FirstUnshowableByte(bytes)));
+    }
+    texts[i] = *text;
+  }
+  RadioGroup1->SetItemIndex(config.bootDefault);
+  RadioGroup2->SetItemIndex(config.selectionDefault);
+  for (int i = 0; i < 2 * kCustomEntries; ++i) edits_[i]->setText(texts[i]);
+  ScrollBar1->setValue(config.textColor.red);
+  ScrollBar2->setValue(config.textColor.green);
+  ScrollBar3->setValue(config.textColor.blue);
+  ScrollBar4->setValue(config.backgroundColor.red);
+  ScrollBar5->setValue(config.backgroundColor.green);
+  ScrollBar6->setValue(config.backgroundColor.blue);
+  // A bar that keeps its value repaints nothing, and Shape2 must leave its
+  // white start all the same.
+  UpdateTextSwatch();
+  UpdateBackgroundSwatch();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::DragEnter || type == QEvent::DragMove ||
+       type == QEvent::Drop) &&
+      !DraggedFile(static_cast<QDropEvent*>(event)->mimeData()).isEmpty()) {
+    if (type == QEvent::Drop) {
+      dropEvent(static_cast<QDropEvent*>(event));
+    } else {
+      AcceptFileDrag(static_cast<QDropEvent*>(event));
+    }
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(event); }
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) { AcceptFileDrag(event); }
+
+void TForm1::dropEvent(QDropEvent* event) {
+  if (!AcceptFileDrag(event)) return;
+  // Read once the drop has returned: a box shown inside it would hold the
+  // program the file came from in its drag.
+  const QString fileName = DraggedFile(event->mimeData());
+  QMetaObject::invokeMethod(
+      this, [this, fileName] { RunCommand([&] { OpenBootIni(fileName); }); },
+      Qt::QueuedConnection);
 }
 
 }  // namespace quillon

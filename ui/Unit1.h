@@ -5,9 +5,12 @@
 //
 // Handlers: ScrollBar1Change..ScrollBar3Change repaint Shape1 and
 // ScrollBar4Change..ScrollBar6Change repaint Shape2, each from all three
-// bars of its color; Button1Click is the "Make boot.ini" command. It may
-// throw TIoFailure; the click hookup catches it and shows it with
-// ShowError, so the window carries on.
+// bars of its color; Button1Click is the "Make boot.ini" command, and
+// ActionOpenExecute (Ctrl+O) and a file dropped on the window read a
+// boot.ini into the controls. A command reports a failure by throwing
+// (TIoFailure, TInvalidBootConfig, TUnwritableEdit, TUnopenableBootIni);
+// where the command meets Qt the failure is caught and shown with
+// ShowError, and the window carries on.
 
 #ifndef QUILLON_UI_UNIT1_H_
 #define QUILLON_UI_UNIT1_H_
@@ -15,20 +18,56 @@
 #include <QString>
 #include <QWidget>
 
-#include <optional>
+#include <array>
+#include <functional>
+#include <stdexcept>
 
 #include "config/boot_config.h"
 
+class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
+class QStyle;
 
 namespace quillon {
 
 class TRadioGroup;
 class TShape;
+
+// An edit whose text boot.ini cannot carry, met while collecting the
+// configuration. what() is the message for the user, in UTF-8.
+class TUnwritableEdit : public std::runtime_error {
+ public:
+  TUnwritableEdit(QLineEdit* edit, const QString& message);
+
+  QLineEdit* edit() const { return edit_; }
+
+ private:
+  QLineEdit* edit_;
+};
+
+// A boot.ini that the window cannot show: bytes that are no boot.ini, or a
+// name or path holding a byte that an edit refuses. what() is the message
+// for the user, in UTF-8.
+class TUnopenableBootIni : public std::runtime_error {
+ public:
+  explicit TUnopenableBootIni(const QString& message);
+};
+
+// What the form asks a file dialog for.
+enum class TFileNameQuestion { kSave, kOpen };
+
+// Asks the user for a file name, proposing `proposed`; an empty result
+// means the user cancelled. The form's own prompt shows SaveDialog1 (or an
+// open dialog with the same filter); tests may put another in its place.
+using TFileNamePrompt =
+    std::function<QString(TFileNameQuestion question, const QString& proposed)>;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -64,9 +103,13 @@ class TForm1 : public QWidget {
   QLabel* Label8;
   TShape* Shape2;
   QPushButton* Button1;
+  // Ctrl+O.
+  QAction* ActionOpen;
   // Made by the first command: a QFileDialog takes longer to build than
   // the rest of the window together.
   QFileDialog* SaveDialog1 = nullptr;
+  // The same for reading a boot.ini back, with the same filter.
+  QFileDialog* OpenDialog1 = nullptr;
 
   void ScrollBar1Change();
   void ScrollBar2Change();
@@ -75,17 +118,61 @@ class TForm1 : public QWidget {
   void ScrollBar5Change();
   void ScrollBar6Change();
   void Button1Click();
+  void ActionOpenExecute();
 
-  // The configuration the controls show, or nothing (after telling the
-  // user) when an edit holds text that boot.ini cannot carry.
-  std::optional<TBootConfig> CollectBootConfig();
+  // Reads the boot.ini `fileName` into every control; the next command
+  // then proposes that name. Changes nothing when it throws.
+  void OpenBootIni(const QString& fileName);
+  // Puts `config` into every control, both swatches included. Throws
+  // TUnopenableBootIni naming the file's line, and changes nothing, when a
+  // name or path holds a byte that an edit would refuse.
+  void ShowBootConfig(const TBootConfig& config);
+
+  // The configuration the controls show. Throws TUnwritableEdit when an
+  // edit holds text that boot.ini cannot carry.
+  TBootConfig CollectBootConfig() const;
+
+  // The eight edits in file order: names of entries 1..4, then their paths.
+  const std::array<QLineEdit*, 2 * kCustomEntries>& Edits() const {
+    return edits_;
+  }
+
+  // Replaces the prompt behind every file name the form asks for.
+  void SetFileNamePrompt(TFileNamePrompt prompt);
+  // The name the next command proposes: the last one confirmed or read.
+  const QString& FileName() const { return fileName_; }
+
+ protected:
+  // A file dragged over the window, an edit included, is opened when it is
+  // dropped; an edit still takes dropped text.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
-  void CreateSaveDialog();
+  void CreateLabelsAndSwatches();
+  void CreateRadioGroups();
+  void CreateEdits();
+  void CreateButton();
+  void CreateColorBars();
+  void SetTabOrder();
+  void ConnectHandlers();
+
+  // Runs a command where it meets Qt: whatever it throws is shown in the
+  // error box instead of unwinding the event loop.
+  void RunCommand(const std::function<void()>& command);
+  QString AskFileNameWithDialog(TFileNameQuestion question,
+                                const QString& proposed);
+  QFileDialog* CreateFileDialog(const char* objectName, bool save);
   void UpdateTextSwatch();
   void UpdateBackgroundSwatch();
 
-  // The name last confirmed in SaveDialog1; the next command opens on it.
+  std::array<QLineEdit*, 2 * kCustomEntries> edits_{};
+  QStyle* scrollBarStyle_ = nullptr;
+  TFileNamePrompt fileNamePrompt_;
+  // The name last confirmed in a file dialog or read by OpenBootIni; the
+  // next command opens on it.
   QString fileName_;
 };
 

@@ -1,12 +1,13 @@
 // Tests of the main window under the offscreen platform: the controls as
 // they start, the rows and the stacking, what the keyboard and the mouse can
-// do to them, and the "Make boot.ini" command through the real QFileDialog
-// and the real message boxes.
+// do to them, and the "Make boot.ini" command with the real message boxes,
+// its file name given through the form's prompt; one test drives the real
+// QFileDialog behind that prompt.
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QDialogButtonBox>
+#include <QDeadlineTimer>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -19,12 +20,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStringDecoder>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,9 +38,11 @@
 #include "config/boot_ini.h"
 #include "config/io_failure.h"
 #include "ui/Unit1.h"
+#include "ui/accessibility.h"
 #include "ui/error_display.h"
 #include "ui/radio_group.h"
 #include "ui/shape.h"
+#include "ui/windows_1252.h"
 
 using quillon::TBootConfig;
 using quillon::TForm1;
@@ -51,70 +56,80 @@ struct TBoxSeen {
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QList<QMessageBox::StandardButton> buttons;
+  // As a screen reader has it.
+  QAccessible::Role role = QAccessible::NoRole;
+  QString name;
+  QString textAttributes;  // of the box's text
+  QString iconName;        // empty where there is no icon
 };
 
-enum class TDialogAction { kCancel, kConfirmAsShown, kConfirmTyped };
+TBoxSeen SeeBox(QMessageBox* box) {
+  TBoxSeen seen;
+  seen.objectName = box->objectName();
+  seen.title = box->windowTitle();
+  seen.text = box->text();
+  seen.icon = box->icon();
+  for (QAbstractButton* button : box->buttons()) seen.buttons << box->standardButton(button);
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+  seen.role = accessible->role();
+  seen.name = accessible->text(QAccessible::Name);
+  for (QLabel* label : box->findChildren<QLabel*>()) {
+    QAccessibleInterface* part = QAccessible::queryAccessibleInterface(label);
+    if (label->text() == box->text() && part->textInterface() != nullptr) {
+      int start = 0;
+      int end = 0;
+      seen.textAttributes = part->textInterface()->attributes(0, &start, &end);
+    }
+    if (!label->pixmap().isNull()) seen.iconName = part->text(QAccessible::Name);
+  }
+  return seen;
+}
 
 // One run of the command, as the modal windows saw it.
 struct TCommandRun {
-  bool dialogSeen = false;
-  QFileDialog* dialog = nullptr;
-  QString dialogNameOnOpen;    // the file name field as the dialog opened
-  QString dialogFolderOnOpen;
-  QString dialogTitle;
-  std::optional<TBoxSeen> box;  // the box that followed the dialog, if any
-  QStringList unexpected;       // any other modal window
+  int prompts = 0;              // times the form asked for a file name
+  QString proposed;             // the name it proposed, the last time
+  std::optional<TBoxSeen> box;  // the message box, if any
+  QStringList unexpected;       // any other modal window, or a time-out
 };
 
-QAbstractButton* DialogButton(QFileDialog* dialog, QDialogButtonBox::ButtonRole role) {
-  auto* box = dialog->findChild<QDialogButtonBox*>("buttonBox");
-  if (box == nullptr) return nullptr;
-  for (QAbstractButton* button : box->buttons()) {
-    if (box->buttonRole(button) == role) return button;
-  }
-  return nullptr;
-}
+// A modal window that takes longer than this to be dealt with fails the
+// test instead of hanging it.
+constexpr int kModalMilliseconds = 10000;
 
-// Clicks Button1 (or presses `key` on it), then works every modal window that opens from inside its
-// exec(): the save dialog gets `action`, with `typed` entered in its file
-// name field for kConfirmTyped; a message box is recorded and its OK button
-// clicked.
-TCommandRun RunCommand(TForm1& form, TDialogAction action,
-                       const QString& typed = QString(),
-                       Qt::Key key = Qt::Key_unknown) {
+// Runs `act` (which opens modal windows from inside its exec()) and works
+// each of them: a file dialog goes to `onDialog` (unexpected without one);
+// a message box is recorded and its OK button clicked; anything else is
+// closed. Past the deadline every modal window is closed and the run
+// records the time-out.
+TCommandRun WorkModalWindows(
+    const std::function<void()>& act,
+    const std::function<void(QFileDialog*)>& onDialog = nullptr) {
   TCommandRun run;
   QPointer<QWidget> handled;
+  QDeadlineTimer deadline(kModalMilliseconds);
   QTimer poll;
   poll.setInterval(5);
   QObject::connect(&poll, &QTimer::timeout, [&] {
     QWidget* modal = QApplication::activeModalWidget();
+    if (deadline.hasExpired()) {
+      if (modal == nullptr) return;
+      run.unexpected << QString("timed out in %1")
+                            .arg(modal->metaObject()->className());
+      modal->close();
+      return;
+    }
     if (modal == nullptr || modal == handled || !modal->isVisible()) return;
     handled = modal;
     if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-      run.dialogSeen = true;
-      run.dialog = dialog;
-      auto* nameEdit = dialog->findChild<QLineEdit*>("fileNameEdit");
-      run.dialogNameOnOpen = nameEdit ? nameEdit->text() : QString("<no field>");
-      run.dialogFolderOnOpen = dialog->directory().absolutePath();
-      run.dialogTitle = dialog->windowTitle();
-      if (action == TDialogAction::kConfirmTyped && nameEdit != nullptr) {
-        nameEdit->setText(typed);
-      }
-      QAbstractButton* button = DialogButton(
-          dialog, action == TDialogAction::kCancel ? QDialogButtonBox::RejectRole
-                                                   : QDialogButtonBox::AcceptRole);
-      if (button != nullptr) {
-        QTest::mouseClick(button, Qt::LeftButton);
+      if (onDialog) {
+        onDialog(dialog);
       } else {
-        run.unexpected << "dialog without its buttons";
+        run.unexpected << "a file dialog";
         dialog->reject();
       }
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      TBoxSeen seen{box->objectName(), box->windowTitle(), box->text(),
-                    box->icon(), {}};
-      for (QAbstractButton* button : box->buttons()) {
-        seen.buttons << box->standardButton(button);
-      }
+      const TBoxSeen seen = SeeBox(box);
       if (run.box) run.unexpected << "second box: " + seen.text;
       run.box = seen;
       if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
@@ -128,13 +143,119 @@ TCommandRun RunCommand(TForm1& form, TDialogAction action,
     }
   });
   poll.start();
-  if (key == Qt::Key_unknown) {
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
-  } else {
-    form.Button1->setFocus();
-    QTest::keyClick(form.Button1, key);
-  }
+  act();
   return run;
+}
+
+// Clicks Button1 (or presses `key` on it) with the form's file name prompt
+// answering `answer` (empty: the user cancelled), and works the modal
+// windows that follow.
+TCommandRun RunCommand(TForm1& form, const QString& answer,
+                       Qt::Key key = Qt::Key_unknown) {
+  int prompts = 0;
+  QString proposed;
+  form.SetFileNamePrompt(
+      [&](quillon::TFileNameQuestion question, const QString& name) {
+        ++prompts;
+        proposed = name;
+        return question == quillon::TFileNameQuestion::kSave ? answer
+                                                              : QString();
+      });
+  TCommandRun run = WorkModalWindows([&] {
+    if (key == Qt::Key_unknown) {
+      QTest::mouseClick(form.Button1, Qt::LeftButton);
+    } else {
+      form.Button1->setFocus();
+      QTest::keyClick(form.Button1, key);
+    }
+  });
+  run.prompts = prompts;
+  run.proposed = proposed;
+  return run;
+}
+
+// The field a file dialog opens with the focus in, its file name field, as
+// a user finds it; null when the focus has not arrived in time.
+QLineEdit* FocusedNameField(QFileDialog* dialog) {
+  QLineEdit* name = nullptr;
+  const bool focused = QTest::qWaitFor(
+      [&] {
+        name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return name != nullptr && dialog->isAncestorOf(name);
+      },
+      kModalMilliseconds / 2);
+  return focused ? name : nullptr;
+}
+
+// Presses Ctrl+O in Edit1, where the focus starts, with the form's file
+// name prompt answering `answer` (empty: the user cancelled), and works the
+// modal windows that follow.
+TCommandRun RunOpen(TForm1& form, const QString& answer) {
+  int prompts = 0;
+  form.SetFileNamePrompt(
+      [&](quillon::TFileNameQuestion question, const QString&) {
+        ++prompts;
+        return question == quillon::TFileNameQuestion::kOpen ? answer
+                                                              : QString();
+      });
+  TCommandRun run = WorkModalWindows(
+      [&] { QTest::keyClick(form.Edit1, Qt::Key_O, Qt::ControlModifier); });
+  run.prompts = prompts;
+  return run;
+}
+
+// Every value the window shows, one "control=value" each.
+QStringList ControlValues(const TForm1& form) {
+  QStringList values{QString("RadioGroup1=%1").arg(form.RadioGroup1->ItemIndex()),
+                     QString("RadioGroup2=%1").arg(form.RadioGroup2->ItemIndex())};
+  for (const QLineEdit* edit : form.Edits()) values << edit->objectName() + "=" + edit->text();
+  for (const QScrollBar* bar : {form.ScrollBar1, form.ScrollBar2, form.ScrollBar3,
+                                form.ScrollBar4, form.ScrollBar5, form.ScrollBar6}) {
+    values << QString("%1=%2").arg(bar->objectName()).arg(bar->value());
+  }
+  values << "Shape1=" + form.Shape1->BrushColor().name()
+         << "Shape2=" + form.Shape2->BrushColor().name();
+  return values;
+}
+
+// What ControlValues gives for a window that shows `config`.
+QStringList ControlValuesFor(const TBootConfig& config) {
+  QStringList values{QString("RadioGroup1=%1").arg(config.bootDefault),
+                     QString("RadioGroup2=%1").arg(config.selectionDefault)};
+  for (int i = 0; i < 8; ++i) {
+    values << QString("Edit%1=").arg(i + 1) +
+                  quillon::FromWindows1252(i < 4 ? config.names[i] : config.paths[i - 4]);
+  }
+  const quillon::TBootColor colors[] = {config.textColor, config.backgroundColor};
+  for (int i = 0; i < 6; ++i) {
+    const quillon::TBootColor color = colors[i / 3];
+    values << QString("ScrollBar%1=%2").arg(i + 1).arg(
+        i % 3 == 0 ? color.red : i % 3 == 1 ? color.green : color.blue);
+  }
+  for (int i = 0; i < 2; ++i) {
+    const quillon::TScreenColor preview = quillon::PreviewColor(colors[i]);
+    values << QString("Shape%1=").arg(i + 1) +
+                  QColor(preview.red, preview.green, preview.blue).name();
+  }
+  return values;
+}
+
+// A configuration in which every field differs from the defaults.
+TBootConfig EveryFieldChanged() {
+  TBootConfig config;
+  config.bootDefault = 3;
+  config.selectionDefault = 6;
+  config.names = {"Caf\xE9", "\x80uro", "", "N4"};
+  config.paths = {"gp:\\a.fxe", "gp:\\\xC9t\xE9\\b.fxe", "p7", "gp:\\d.fxe"};
+  config.textColor = {5, 10, 15};
+  config.backgroundColor = {20, 25, 30};
+  return config;
+}
+
+void WriteBytes(const QString& fileName, const std::string& bytes) {
+  QFile file(fileName);
+  QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable("cannot write " + fileName));
+  QCOMPARE(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
 }
 
 QByteArray ReadAll(const QString& fileName) {
@@ -216,15 +337,36 @@ class TestForm1 : public QObject {
   void editsKeepWritableText();
   void accessibleNames_data();
   void accessibleNames();
+  void textPieces_data();
+  void textPieces();
+  void editTextQueriesAnswer_data();
+  void editTextQueriesAnswer();
+  void editsTakeOnlyWritableTextFromAssistiveTechnology();
+  void colorDescriptions_data();
+  void colorDescriptions();
 
   void commandWritesTheWindow_data();
   void commandWritesTheWindow();
-  void dialogSettings();
+  void realSaveDialog();
   void cancelWritesNothing();
   void secondRunReusesTheName();
   void failureShowsTheErrorBox_data();
   void failureShowsTheErrorBox();
   void unwritableTextRefusesTheCommand();
+  void bootText_data();
+  void bootText();
+  void unreadableBootText_data();
+  void unreadableBootText();
+  void windows1252Table();
+  void anyFailureOfACommandIsShown();
+  void openThroughTheDialog();
+  void openingRepaintsShape2();
+  void dropOpensTheFile_data();
+  void dropOpensTheFile();
+  void dropOfAnythingElseIsNotTaken_data();
+  void dropOfAnythingElseIsNotTaken();
+  void failedOpenChangesNothing_data();
+  void failedOpenChangesNothing();
   void errorTextGetsAFullStop_data();
   void errorTextGetsAFullStop();
   void applicationTitle_data();
@@ -658,9 +800,9 @@ void TestForm1::editsKeepWritableText_data() {
   QTest::addColumn<QString>("input");
   QTest::addColumn<QString>("expected");
   const QString kept = "kept";
-  QTest::newRow("paste CR LF") << "paste" << "one\r\ntwo\n" << "keptonetwo";
+  QTest::newRow("paste CR LF") << "paste" << "one\r\ntwo\n" << "keptone two";
   QTest::newRow("paste a path with its line end") << "paste" << "gp:\\a.fxe\n" << "keptgp:\\a.fxe";
-  QTest::newRow("drop CR LF") << "drop" << "a\r\nb" << "keptab";
+  QTest::newRow("drop CR LF") << "drop" << "a\r\nb" << "kepta b";
   QTest::newRow("type Western European") << "type" << QString::fromUtf8("Café €ß") << QString::fromUtf8("keptCafé €ß");
   QTest::newRow("paste Western European") << "paste" << QString::fromUtf8("Ærø ‰") << QString::fromUtf8("keptÆrø ‰");
   QTest::newRow("type a letter the set lacks") << "type" << QString::fromUtf8("aĀb") << "keptab";
@@ -669,6 +811,13 @@ void TestForm1::editsKeepWritableText_data() {
   QTest::newRow("paste an emoji") << "paste" << QString::fromUtf8("x😀") << kept;
   // A converter may map a look-alike to its ASCII twin; that is refused too.
   QTest::newRow("paste a fullwidth letter") << "paste" << QString::fromUtf8("ａ") << kept;
+  // Composed, "e" + U+0301 is "é", which the set has.
+  QTest::newRow("paste a decomposed letter") << "paste" << QString::fromUtf8("Cafe\u0301")
+                                             << QString::fromUtf8("keptCafe\u0301");
+  QTest::newRow("paste a tab") << "paste" << "a\tb" << kept;
+  QTest::newRow("paste DEL") << "paste" << QString("a\x7f") << kept;
+  // U+0081 would be byte 0x81, which the set leaves undefined.
+  QTest::newRow("paste a C1 control") << "paste" << QString(QChar(0x81)) << kept;
   QTest::newRow("paste past 32767 characters") << "paste" << QString(40000, u'x')
                                                << kept + QString(40000, u'x');
 }
@@ -706,14 +855,15 @@ void TestForm1::editsKeepWritableText() {
 void TestForm1::accessibleNames_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("accessibleName");
-  QTest::newRow("b0") << "RadioGroup1Button0" << "Boot default: boot selector";
-  QTest::newRow("b3") << "RadioGroup1Button3" << "Boot default: entry 3";
-  QTest::newRow("b8") << "RadioGroup1Button8" << "Boot default: entry 8 (SMC Recovery)";
-  QTest::newRow("s3") << "RadioGroup2Button2" << "Selection default: entry 3";
-  QTest::newRow("s8") << "RadioGroup2Button7" << "SMC Recovery";
+  // The group's name is its container's, not repeated in each button.
+  QTest::newRow("b0") << "RadioGroup1Button0" << "Boot selector";
+  QTest::newRow("b3") << "RadioGroup1Button3" << "Lumo, entry 3";
+  QTest::newRow("b8") << "RadioGroup1Button8" << "SMC Recovery, entry 8";
+  QTest::newRow("s3") << "RadioGroup2Button2" << "Lumo, entry 3";
+  QTest::newRow("s8") << "RadioGroup2Button7" << "SMC Recovery, entry 8";
   QTest::newRow("Edit3") << "Edit3" << "Name of entry 3";
   QTest::newRow("Edit7") << "Edit7" << "Path of entry 3";
-  QTest::newRow("ScrollBar5") << "ScrollBar5" << "Background color: green";
+  QTest::newRow("ScrollBar5") << "ScrollBar5" << "Background color Green";
   QTest::newRow("Shape1") << "Shape1" << "Text color preview";
   QTest::newRow("Shape2") << "Shape2" << "Background color preview";
 }
@@ -726,6 +876,176 @@ void TestForm1::accessibleNames() {
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
   QVERIFY(accessible);
   QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
+}
+
+void TestForm1::textPieces_data() {
+  using quillon::TTextPiece;
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("boundary");  // a QAccessible::TextBoundaryType
+  QTest::addColumn<int>("which");     // a quillon::TTextPiece
+  QTest::addColumn<int>("offset");
+  QTest::addColumn<QString>("piece");
+  QTest::addColumn<int>("start");
+  QTest::addColumn<int>("end");
+  const QString name = "Fennick 1.5b";
+  const int word = QAccessible::WordBoundary;
+  const int at = int(TTextPiece::kAt);
+  const int before = int(TTextPiece::kBefore);
+  const int after = int(TTextPiece::kAfter);
+  // A word runs to the start of the next one.
+  QTest::newRow("word with its space") << name << word << at << 3 << "Fennick " << 0 << 8;
+  QTest::newRow("last word") << name << word << at << 11 << "1.5b" << 8 << 12;
+  // Where Qt's own interface never returns.
+  QTest::newRow("word at the end") << name << word << at << 12 << "" << 12 << 12;
+  QTest::newRow("word before the end") << name << word << before << 12 << "1.5b" << 8 << 12;
+  QTest::newRow("word after the last") << name << word << after << 9 << "" << 12 << 12;
+  QTest::newRow("word before the first") << name << word << before << 2 << "" << 0 << 0;
+  QTest::newRow("word after the first") << name << word << after << 0 << "1.5b" << 8 << 12;
+  QTest::newRow("path") << "gp:\\gpmm\\lumo.fxe" << word << at << 5 << "gpmm\\" << 4 << 9;
+  QTest::newRow("leading spaces") << "  ab" << word << at << 0 << "  " << 0 << 2;
+  const int sentence = QAccessible::SentenceBoundary;
+  QTest::newRow("sentence") << "One. Two." << sentence << at << 6 << "Two." << 5 << 9;
+  QTest::newRow("sentence at the end") << "One. Two." << sentence << at << 9 << "" << 9 << 9;
+  QTest::newRow("sentence before the end") << "One. Two." << sentence << before << 9 << "Two." << 5 << 9;
+  // The cursor at the end of a line is still on it.
+  const int line = QAccessible::LineBoundary;
+  QTest::newRow("line at the end") << "Lumo" << line << at << 4 << "Lumo" << 0 << 4;
+  QTest::newRow("line before") << "Lumo" << line << before << 4 << "" << 0 << 0;
+  QTest::newRow("line after") << "Lumo" << line << after << 0 << "" << 4 << 4;
+  QTest::newRow("paragraph") << "Lumo" << int(QAccessible::ParagraphBoundary) << at << 2 << "Lumo" << 0 << 4;
+  QTest::newRow("whole text") << "Lumo" << int(QAccessible::NoBoundary) << at << 4 << "Lumo" << 0 << 4;
+  const int character = QAccessible::CharBoundary;
+  QTest::newRow("char at the end") << "Lumo" << character << at << 4 << "" << 4 << 4;
+  QTest::newRow("char before the end") << "Lumo" << character << before << 4 << "o" << 3 << 4;
+  QTest::newRow("char before the start") << "Lumo" << character << before << 0 << "" << 0 << 0;
+  QTest::newRow("surrogate pair") << QString::fromUtf8("a😀b") << character << at << 1
+                                  << QString::fromUtf8("😀") << 1 << 3;
+  QTest::newRow("after a surrogate pair") << QString::fromUtf8("a😀b") << character << after << 1
+                                          << "b" << 3 << 4;
+  QTest::newRow("-1 is the end") << "Lumo" << character << before << -1 << "o" << 3 << 4;
+  QTest::newRow("past the end") << "Lumo" << word << at << 5 << "" << -1 << -1;
+  QTest::newRow("below 0") << "Lumo" << line << at << -2 << "" << -1 << -1;
+  QTest::newRow("empty word") << "" << word << at << 0 << "" << 0 << 0;
+  QTest::newRow("empty line") << "" << line << at << 0 << "" << 0 << 0;
+}
+
+void TestForm1::textPieces() {
+  QFETCH(QString, text);
+  QFETCH(int, boundary);
+  QFETCH(int, which);
+  QFETCH(int, offset);
+  QFETCH(QString, piece);
+  QFETCH(int, start);
+  QFETCH(int, end);
+  int gotStart = -9;
+  int gotEnd = -9;
+  QCOMPARE(quillon::TextPiece(text, QAccessible::TextBoundaryType(boundary),
+                              quillon::TTextPiece(which), offset, &gotStart, &gotEnd),
+           piece);
+  QCOMPARE(gotStart, start);
+  QCOMPARE(gotEnd, end);
+}
+
+void TestForm1::editTextQueriesAnswer_data() {
+  QTest::addColumn<QString>("text");  // null: the edit's own
+  for (int i = 1; i <= 8; ++i) QTest::addRow("Edit%d", i) << QString();
+  QTest::newRow("empty") << "";
+  QTest::newRow("spaces") << "  a  b  ";
+  QTest::newRow("decomposed") << QString::fromUtf8("Cafe\u0301 x");
+  QTest::newRow("sentences") << "One. Two! Three?";
+}
+
+void TestForm1::editTextQueriesAnswer() {
+  // Every boundary type, AT-SPI's and the others that other platforms ask
+  // for, at every offset and one past each end.
+  QFETCH(QString, text);
+  QLineEdit* edit = form_->Edit1;
+  if (text.isNull()) {
+    edit = Find<QLineEdit>(QTest::currentDataTag());
+  } else {
+    edit->setText(text);
+  }
+  QVERIFY(edit);
+  QAccessibleTextInterface* iface =
+      QAccessible::queryAccessibleInterface(edit)->textInterface();
+  QVERIFY(iface);
+  const QString shown = edit->text();
+  const int length = int(shown.size());
+  QCOMPARE(iface->characterCount(), length);
+  for (int boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary,
+                       QAccessible::SentenceBoundary, QAccessible::ParagraphBoundary,
+                       QAccessible::LineBoundary, QAccessible::NoBoundary}) {
+    for (int offset = -2; offset <= length + 1; ++offset) {
+      for (int which = 0; which < 3; ++which) {
+        int start = -9;
+        int end = -9;
+        const auto type = QAccessible::TextBoundaryType(boundary);
+        const QString piece =
+            which == 0   ? iface->textBeforeOffset(offset, type, &start, &end)
+            : which == 1 ? iface->textAtOffset(offset, type, &start, &end)
+                         : iface->textAfterOffset(offset, type, &start, &end);
+        const QString where = QString("boundary %1, offset %2 of %3, query %4 gave %5 [%6, %7)")
+                                  .arg(boundary).arg(offset).arg(length).arg(which)
+                                  .arg(piece).arg(start).arg(end);
+        const bool outside = offset < -1 || offset > length;
+        QVERIFY2(outside ? start == -1 && end == -1 && piece.isEmpty()
+                         : 0 <= start && start <= end && end <= length &&
+                               piece == shown.mid(start, end - start),
+                 qPrintable(where));
+        if (which == 1 && offset >= 0 && offset < length) {
+          QVERIFY2(start <= offset && offset < end, qPrintable(where));
+        }
+      }
+    }
+    int start = -9;
+    int end = -9;
+    iface->attributes(length, &start, &end);
+    QVERIFY2(start == 0 && end == length, "the attribute run is not the whole text");
+  }
+}
+
+void TestForm1::editsTakeOnlyWritableTextFromAssistiveTechnology() {
+  QLineEdit* edit = form_->Edit3;
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
+  QAccessibleEditableTextInterface* editable = accessible->editableTextInterface();
+  QVERIFY(editable);
+  editable->insertText(4, QString::fromUtf8(" Ā"));
+  QCOMPARE(edit->text(), QString("Lumo"));
+  editable->insertText(4, "\r\n2");  // line breaks dropped, as when pasted
+  QCOMPARE(edit->text(), QString("Lumo2"));
+  editable->replaceText(0, 4, QString::fromUtf8("Café"));
+  QCOMPARE(edit->text(), QString::fromUtf8("Café2"));
+  editable->deleteText(4, 5);
+  QCOMPARE(edit->text(), QString::fromUtf8("Café"));
+  accessible->setText(QAccessible::Value, "Lumo");
+  QCOMPARE(edit->text(), QString("Lumo"));
+  // A read-only edit offers no editing at all.
+  edit->setReadOnly(true);
+  QVERIFY2(!accessible->editableTextInterface(), "a read-only edit is editable");
+  accessible->setText(QAccessible::Value, "Changed");
+  QCOMPARE(edit->text(), QString("Lumo"));
+}
+
+void TestForm1::colorDescriptions_data() {
+  QTest::addColumn<QColor>("color");
+  QTest::addColumn<QString>("description");
+  QTest::newRow("black") << Rgb(0, 0, 0) << "black: red 0, green 0, blue 0";
+  // Shape2's start and what its bars stand for read the same.
+  QTest::newRow("pure white") << Rgb(255, 255, 255) << "white: red 31, green 31, blue 31";
+  QTest::newRow("device white") << Rgb(248, 248, 248) << "white: red 31, green 31, blue 31";
+  QTest::newRow("near white") << Rgb(248, 240, 248) << "white: red 31, green 30, blue 31";
+  QTest::newRow("grey") << Rgb(128, 128, 128) << "grey: red 16, green 16, blue 16";
+  QTest::newRow("red") << Rgb(248, 0, 0) << "red: red 31, green 0, blue 0";
+  QTest::newRow("cyan") << Rgb(0, 240, 248) << "cyan: red 0, green 30, blue 31";
+  QTest::newRow("dark blue") << Rgb(0, 0, 80) << "dark blue: red 0, green 0, blue 10";
+  QTest::newRow("brown") << Rgb(120, 64, 0) << "brown: red 15, green 8, blue 0";
+  QTest::newRow("light green") << Rgb(160, 248, 160) << "light green: red 20, green 31, blue 20";
+}
+
+void TestForm1::colorDescriptions() {
+  QFETCH(QColor, color);
+  QFETCH(QString, description);
+  QCOMPARE(quillon::ColorDescription(color), description);
 }
 
 void TestForm1::commandWritesTheWindow_data() {
@@ -783,15 +1103,18 @@ void TestForm1::commandWritesTheWindow() {
   expected.backgroundColor.green = backgroundGreen;
 
   const QString fileName = folder_->filePath("boot.ini");
-  const TCommandRun run = RunCommand(*form_, TDialogAction::kConfirmTyped, fileName);
+  const TCommandRun run = RunCommand(*form_, fileName);
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
-  QVERIFY2(run.dialogSeen, "no save dialog");
-  QVERIFY2(run.box.has_value(), "no box after the dialog");
+  QCOMPARE(run.prompts, 1);
+  QVERIFY2(run.box.has_value(), "no box after the file name");
   QCOMPARE(run.box->objectName, QString("DoneBox"));
   QCOMPARE(run.box->text, QString("Done."));
   QCOMPARE(run.box->title, QString("!"));
   QCOMPARE(run.box->icon, QMessageBox::NoIcon);
   QCOMPARE(run.box->buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+  // Heard as a success, not as an alert named "!".
+  QCOMPARE(run.box->role, QAccessible::Dialog);
+  QCOMPARE(run.box->name, QString("Success"));
 
   const QByteArray written = ReadAll(fileName);
   QCOMPARE(written, Bytes(expected));
@@ -799,31 +1122,81 @@ void TestForm1::commandWritesTheWindow() {
   QVERIFY(written.endsWith(tail));
 }
 
-void TestForm1::dialogSettings() {
-  // A name without extension gets the default one, in the dialog's folder.
-  const TCommandRun run =
-      RunCommand(*form_, TDialogAction::kConfirmTyped, folder_->filePath("card"));
+void TestForm1::realSaveDialog() {
+  // The form's own prompt, typed into as a user would: the dialog opens
+  // with the focus in its file name field.
+  struct TSeen {
+    QString name;  // the file name field as the dialog opened
+    QString folder;
+    QString title;
+  };
+  QList<TSeen> seen;
+  auto answer = [&](const QString& typed) {
+    return [&, typed](QFileDialog* dialog) {
+      QLineEdit* name = FocusedNameField(dialog);
+      seen << TSeen{name ? name->text() : QString("<no name field>"),
+                    dialog->directory().absolutePath(), dialog->windowTitle()};
+      if (name == nullptr || typed == "<escape>") {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        return;
+      }
+      if (!typed.isEmpty()) {
+        name->selectAll();
+        QTest::keyClicks(name, typed);
+      }
+      QTest::keyClick(name, Qt::Key_Return);
+    };
+  };
+  auto click = [&] { QTest::mouseClick(form_->Button1, Qt::LeftButton); };
+
+  // A name without extension gets the default one.
+  TCommandRun run = WorkModalWindows(click, answer(folder_->filePath("card")));
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
-  QVERIFY(run.dialogSeen);
-  QCOMPARE(run.dialogNameOnOpen, QString());
-  QCOMPARE(run.dialogTitle, QFileDialog::tr("Save As"));  // Qt's own, none of ours
+  QCOMPARE(seen.size(), 1);
+  QCOMPARE(seen[0].name, QString());
+  QCOMPARE(seen[0].title, QFileDialog::tr("Save As"));  // Qt's, none of ours
   QVERIFY(run.box);
-  QCOMPARE(ReadAll(folder_->filePath("card.boot.ini")), Bytes(quillon::DefaultBootConfig()));
+  QCOMPARE(run.box->text, QString("Done."));
+  const QString written = folder_->filePath("card.boot.ini");
+  QCOMPARE(ReadAll(written), Bytes(quillon::DefaultBootConfig()));
 
   QFileDialog* dialog = form_->SaveDialog1;
   QVERIFY(dialog);
-  QCOMPARE(run.dialog, dialog);
   QCOMPARE(dialog->objectName(), QString("SaveDialog1"));
   QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
-  QCOMPARE(dialog->nameFilters(), QStringList{"Gp32 boot configuration (boot.ini)"});
+  QCOMPARE(dialog->nameFilters(),
+           QStringList{"Gp32 boot configuration (boot.ini)"});
   QCOMPARE(dialog->defaultSuffix(), QString("boot.ini"));
-  QVERIFY2(dialog->testOption(QFileDialog::DontConfirmOverwrite), "asks before replacing");
+  QVERIFY2(dialog->testOption(QFileDialog::DontConfirmOverwrite),
+           "asks before replacing");
   QVERIFY2(dialog->maximumSize() != dialog->minimumSize(), "not resizable");
+
+  // The next run opens on that name, and confirming it as shown replaces
+  // the file without a question: the next window is "Done.".
+  form_->Edit2->setText("Second");
+  run = WorkModalWindows(click, answer(QString()));
+  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
+  QCOMPARE(seen.size(), 2);
+  QCOMPARE(seen[1].name, QString("card.boot.ini"));
+  QCOMPARE(seen[1].folder, QDir(folder_->path()).absolutePath());
+  QVERIFY(run.box);
+  QCOMPARE(run.box->text, QString("Done."));
+  TBootConfig expected = quillon::DefaultBootConfig();
+  expected.names[1] = "Second";
+  QCOMPARE(ReadAll(written), Bytes(expected));
+
+  // Escape cancels: nothing is written, nothing is shown.
+  form_->Edit2->setText("Third");
+  run = WorkModalWindows(click, answer("<escape>"));
+  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
+  QCOMPARE(seen.size(), 3);
+  QVERIFY2(!run.box, "a box after cancel");
+  QCOMPARE(ReadAll(written), Bytes(expected));
 }
 
 void TestForm1::cancelWritesNothing() {
-  TCommandRun run = RunCommand(*form_, TDialogAction::kCancel, QString(), Qt::Key_Space);
-  QVERIFY(run.dialogSeen);
+  TCommandRun run = RunCommand(*form_, QString(), Qt::Key_Space);
+  QCOMPARE(run.prompts, 1);
   QVERIFY2(!run.box, "a box after cancel");
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
   QCOMPARE(QDir(folder_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
@@ -831,12 +1204,12 @@ void TestForm1::cancelWritesNothing() {
 
   // After a confirmed run, a cancelled one leaves that file alone.
   const QString fileName = folder_->filePath("boot.ini");
-  run = RunCommand(*form_, TDialogAction::kConfirmTyped, fileName);
+  run = RunCommand(*form_, fileName);
   QVERIFY(run.box);
   const QByteArray first = ReadAll(fileName);
   form_->Edit1->setText("Changed");
-  run = RunCommand(*form_, TDialogAction::kCancel);
-  QVERIFY(run.dialogSeen);
+  run = RunCommand(*form_, QString());
+  QCOMPARE(run.prompts, 1);
   QVERIFY2(!run.box, "a box after cancel");
   QCOMPARE(ReadAll(fileName), first);
   QCOMPARE(QDir(folder_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
@@ -845,13 +1218,14 @@ void TestForm1::cancelWritesNothing() {
 
 void TestForm1::secondRunReusesTheName() {
   const QString fileName = folder_->filePath("boot.ini");
-  TCommandRun run = RunCommand(*form_, TDialogAction::kConfirmTyped, fileName);
+  TCommandRun run = RunCommand(*form_, fileName);
   QVERIFY(run.box);
+  QCOMPARE(run.proposed, QString());
   form_->Edit2->setText("Second");
-  run = RunCommand(*form_, TDialogAction::kConfirmAsShown, QString(), Qt::Key_Return);
+  run = RunCommand(*form_, fileName, Qt::Key_Return);
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
-  QCOMPARE(run.dialogNameOnOpen, QString("boot.ini"));
-  QCOMPARE(run.dialogFolderOnOpen, QDir(folder_->path()).absolutePath());
+  QCOMPARE(run.proposed, fileName);
+  QCOMPARE(form_->FileName(), fileName);
   // The next window after the dialog is "Done.", not a question.
   QVERIFY(run.box);
   QCOMPARE(run.box->text, QString("Done."));
@@ -880,7 +1254,7 @@ void TestForm1::failureShowsTheErrorBox() {
   QFETCH(QString, fileName);
   QFETCH(QString, text);
   fileName.replace("@", folder_->path());
-  TCommandRun run = RunCommand(*form_, TDialogAction::kConfirmTyped, fileName);
+  TCommandRun run = RunCommand(*form_, fileName);
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
   QVERIFY2(run.box, "no error box");
   QCOMPARE(run.box->objectName, QString("ErrorBox"));
@@ -888,12 +1262,16 @@ void TestForm1::failureShowsTheErrorBox() {
   QCOMPARE(run.box->title, quillon::ApplicationTitle());
   QCOMPARE(run.box->icon, QMessageBox::Critical);
   QCOMPARE(run.box->buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+  QCOMPARE(run.box->role, QAccessible::AlertMessage);
+  QCOMPARE(run.box->iconName, QString("Error"));
+  QVERIFY2(run.box->textAttributes.contains("language:fr;"),
+           qPrintable("the French text says " + run.box->textAttributes));
   QVERIFY(!QFile::exists(fileName));
 
   // The window carries on: the next command can succeed.
   QVERIFY(form_->isVisible());
   const QString good = folder_->filePath("boot.ini");
-  run = RunCommand(*form_, TDialogAction::kConfirmTyped, good);
+  run = RunCommand(*form_, good);
   QVERIFY(run.box);
   QCOMPARE(run.box->text, QString("Done."));
   QCOMPARE(ReadAll(good), Bytes(quillon::DefaultBootConfig()));
@@ -904,11 +1282,289 @@ void TestForm1::unwritableTextRefusesTheCommand() {
   // a program can still put it there.
   form_->Edit3->setText(QString::fromUtf8("Lumo Ā"));
   const QString fileName = folder_->filePath("boot.ini");
-  const TCommandRun run = RunCommand(*form_, TDialogAction::kConfirmTyped, fileName);
+  const TCommandRun run = RunCommand(*form_, fileName);
   QVERIFY(run.box);
   QCOMPARE(run.box->icon, QMessageBox::Critical);
   QCOMPARE(run.box->text, QString("Name of entry 3 holds a character that boot.ini cannot carry."));
+  // Only the system's failure texts are French.
+  QVERIFY2(run.box->textAttributes.contains("language:en"),
+           qPrintable("the English text says " + run.box->textAttributes));
   QVERIFY(!QFile::exists(fileName));
+}
+
+void TestForm1::bootText_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QByteArray>("bytes");  // empty: refused
+  QTest::newRow("ASCII") << "gp:\\a.fxe" << QByteArray("gp:\\a.fxe");
+  QTest::newRow("euro and e acute") << QString::fromUtf8("€é") << QByteArray("\x80\xe9");
+  QTest::newRow("decomposed e acute") << QString::fromUtf8("e\u0301") << QByteArray("\xe9");
+  QTest::newRow("no byte for it") << QString::fromUtf8("Ā") << QByteArray();
+  QTest::newRow("tab") << "a\tb" << QByteArray();
+  QTest::newRow("line feed") << "a\nb" << QByteArray();
+  QTest::newRow("DEL") << "\x7f" << QByteArray();
+  QTest::newRow("C1 control") << QString(QChar(0x9d)) << QByteArray();
+}
+
+void TestForm1::bootText() {
+  QFETCH(QString, text);
+  QFETCH(QByteArray, bytes);
+  const std::optional<std::string> written = quillon::ToBootText(text);
+  if (bytes.isEmpty()) {
+    QVERIFY2(!written, qPrintable(text + " should be refused"));
+    return;
+  }
+  QVERIFY2(written, qPrintable(text + " was refused"));
+  QCOMPARE(QByteArray::fromStdString(*written), bytes);
+  // What a file holds comes back as the edit's text, composed.
+  const std::optional<QString> read = quillon::FromBootText(*written);
+  QVERIFY(read);
+  QCOMPARE(*read, text.normalized(QString::NormalizationForm_C));
+}
+
+void TestForm1::unreadableBootText_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::newRow("tab") << QByteArray("a\tb");
+  QTest::newRow("NUL") << QByteArray("a\0b", 3);
+  QTest::newRow("DEL") << QByteArray("\x7f");
+  for (const char undefined : {'\x81', '\x8d', '\x8f', '\x90', '\x9d'}) {
+    QTest::addRow("undefined 0x%02x", undefined & 0xff) << QByteArray(1, undefined);
+  }
+}
+
+void TestForm1::unreadableBootText() {
+  QFETCH(QByteArray, bytes);
+  QVERIFY2(!quillon::FromBootText(bytes.toStdString()),
+           "an edit would refuse this byte, so reading it must too");
+}
+
+void TestForm1::windows1252Table() {
+  // The set's table, against ICU's, byte for byte.
+  QStringDecoder icu("windows-1252");
+  if (!icu.isValid()) QSKIP("this Qt has no converter to compare with");
+  for (int b = 0; b < 256; ++b) {
+    const std::string byte(1, char(b));
+    const QString ours = quillon::FromWindows1252(byte);
+    QCOMPARE(ours.size(), 1);
+    if (ours[0] == QChar::ReplacementCharacter) {
+      QVERIFY2(QList<int>({0x81, 0x8D, 0x8F, 0x90, 0x9D}).contains(b),
+               qPrintable(QString("byte 0x%1 left undefined").arg(b, 0, 16)));
+      continue;
+    }
+    const QString theirs = icu.decode(QByteArray(byte.data(), 1));
+    QVERIFY2(ours == theirs,
+             qPrintable(QString("byte 0x%1: U+%2, ICU says U+%3")
+                            .arg(b, 0, 16)
+                            .arg(ours[0].unicode(), 4, 16, QChar(u'0'))
+                            .arg(theirs[0].unicode(), 4, 16, QChar(u'0'))));
+    QCOMPARE(quillon::ToWindows1252(ours), std::optional<std::string>(byte));
+  }
+}
+
+void TestForm1::anyFailureOfACommandIsShown() {
+  // Whatever a command throws must reach the error box, not Qt's event
+  // loop, and the window must carry on.
+  form_->SetFileNamePrompt([](quillon::TFileNameQuestion, const QString&) -> QString {
+    throw std::runtime_error("Something unforeseen");
+  });
+  const TCommandRun run = WorkModalWindows(
+      [&] { QTest::mouseClick(form_->Button1, Qt::LeftButton); });
+  QVERIFY(run.box);
+  QCOMPARE(run.box->icon, QMessageBox::Critical);
+  QCOMPARE(run.box->text, QString("Something unforeseen."));
+  QVERIFY(form_->isVisible());
+}
+
+void TestForm1::openThroughTheDialog() {
+  // The form's own prompt: Ctrl+O, the name typed into the real open
+  // dialog as a user would.
+  const QString fileName = folder_->filePath("boot.ini");
+  quillon::WriteBootIni(fileName.toStdString(), EveryFieldChanged());
+  QPointer<QFileDialog> shown;
+  const TCommandRun run = WorkModalWindows(
+      [&] { QTest::keyClick(form_->Edit1, Qt::Key_O, Qt::ControlModifier); },
+      [&](QFileDialog* dialog) {
+        shown = dialog;
+        QLineEdit* name = FocusedNameField(dialog);
+        if (name == nullptr) {
+          QTest::keyClick(dialog, Qt::Key_Escape);
+          return;
+        }
+        name->selectAll();
+        QTest::keyClicks(name, fileName);
+        QTest::keyClick(name, Qt::Key_Return);
+      });
+  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
+  QVERIFY2(shown, "Ctrl+O showed no dialog");
+  QVERIFY2(!run.box, qPrintable("a box after opening: " + run.box->text));
+  QCOMPARE(ControlValues(*form_), ControlValuesFor(EveryFieldChanged()));
+
+  QFileDialog* dialog = form_->OpenDialog1;
+  QVERIFY(dialog);
+  QCOMPARE(shown.data(), dialog);
+  QCOMPARE(dialog->objectName(), QString("OpenDialog1"));
+  QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
+  QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+  QCOMPARE(dialog->nameFilters(), QStringList{"Gp32 boot configuration (boot.ini)"});
+
+  // "Make boot.ini" proposes the file read, and writes back its bytes.
+  const QByteArray read = ReadAll(fileName);
+  QFile::remove(fileName);
+  const TCommandRun save = RunCommand(*form_, fileName);
+  QCOMPARE(save.proposed, fileName);
+  QVERIFY(save.box);
+  QCOMPARE(save.box->text, QString("Done."));
+  QCOMPARE(ReadAll(fileName), read);
+}
+
+void TestForm1::openingRepaintsShape2() {
+  // The defaults' background bars stand at 31 already; Shape2 must still
+  // leave its pure white for the 248 grey they stand for.
+  QCOMPARE(form_->Shape2->BrushColor(), Rgb(255, 255, 255));
+  const QString fileName = folder_->filePath("boot.ini");
+  quillon::WriteBootIni(fileName.toStdString(), quillon::DefaultBootConfig());
+  form_->OpenBootIni(fileName);
+  QCOMPARE(form_->Shape2->BrushColor(), Rgb(248, 248, 248));
+  QCOMPARE(ControlValues(*form_), ControlValuesFor(quillon::DefaultBootConfig()));
+  QCOMPARE(form_->FileName(), fileName);
+}
+
+void TestForm1::dropOpensTheFile_data() {
+  QTest::addColumn<QString>("target");  // the widget under the drop
+  QTest::addColumn<QPoint>("pos");      // in the target
+  QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+  QTest::newRow("window") << "Form1" << QPoint(450, 350) << Qt::KeyboardModifiers();
+  QTest::newRow("swatch, which takes no drops") << "Shape1" << QPoint(10, 10)
+                                                << Qt::KeyboardModifiers();
+  // An edit takes dropped text; a file still goes to the window.
+  QTest::newRow("edit") << "Edit1" << QPoint(20, 10) << Qt::KeyboardModifiers();
+  // Shift makes the drag propose a move, which would have the source
+  // delete the file: it is taken as a copy.
+  QTest::newRow("proposed as a move") << "Form1" << QPoint(450, 350)
+                                      << Qt::KeyboardModifiers(Qt::ShiftModifier);
+}
+
+void TestForm1::dropOpensTheFile() {
+  QFETCH(QString, target);
+  QFETCH(QPoint, pos);
+  QFETCH(Qt::KeyboardModifiers, modifiers);
+  QWidget* widget = target == "Form1" ? form_.get() : Find<QWidget>(target);
+  QVERIFY(widget);
+  const QString fileName = folder_->filePath("boot.ini");
+  quillon::WriteBootIni(fileName.toStdString(), EveryFieldChanged());
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(fileName)});
+  mime.setText(fileName);  // as file managers add
+  const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+
+  const TCommandRun run = WorkModalWindows(
+      [&] {
+        QDragEnterEvent enter(pos, possible, &mime, Qt::LeftButton, modifiers);
+        if (modifiers & Qt::ShiftModifier) QCOMPARE(enter.proposedAction(), Qt::MoveAction);
+        QApplication::sendEvent(widget, &enter);
+        QVERIFY2(enter.isAccepted(), "the drag was not taken");
+        QDragMoveEvent move(pos, possible, &mime, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(widget, &move);
+        QVERIFY2(move.isAccepted(), "the drag was not taken as it moved");
+        QDropEvent drop(QPointF(pos), possible, &mime, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(widget, &drop);
+        QVERIFY2(drop.isAccepted(), "the drop was not taken");
+        QCOMPARE(drop.dropAction(), Qt::CopyAction);
+        // The file is read once the drop has returned.
+        QApplication::sendPostedEvents(form_.get(), QEvent::MetaCall);
+      });
+  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
+  QVERIFY2(!run.box, qPrintable("a box after the drop: " + run.box->text));
+  QCOMPARE(ControlValues(*form_), ControlValuesFor(EveryFieldChanged()));
+  QCOMPARE(form_->FileName(), fileName);
+  QVERIFY(QFile::exists(fileName));
+}
+
+void TestForm1::dropOfAnythingElseIsNotTaken_data() {
+  QTest::addColumn<QString>("target");
+  QTest::addColumn<QList<QUrl>>("urls");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("edit1After");  // null: the drag is refused
+  const QUrl local = QUrl::fromLocalFile("/tmp/boot.ini");
+  QTest::newRow("two files") << "Form1" << QList<QUrl>{local, local} << QString() << QString();
+  QTest::newRow("a web address") << "Form1" << QList<QUrl>{QUrl("https://example.org/boot.ini")}
+                                 << QString() << QString();
+  QTest::newRow("text on the window") << "Form1" << QList<QUrl>{} << "Lumo" << QString();
+  QTest::newRow("text on an edit") << "Edit1" << QList<QUrl>{} << "Lumo" << "LumoFennick 1.5b";
+}
+
+void TestForm1::dropOfAnythingElseIsNotTaken() {
+  QFETCH(QString, target);
+  QFETCH(QList<QUrl>, urls);
+  QFETCH(QString, text);
+  QFETCH(QString, edit1After);
+  QWidget* widget = target == "Form1" ? form_.get() : Find<QWidget>(target);
+  QVERIFY(widget);
+  const QStringList before = ControlValues(*form_);
+  QMimeData mime;
+  if (!urls.isEmpty()) mime.setUrls(urls);
+  if (!text.isEmpty()) mime.setText(text);
+  const QPoint pos(2, 2);
+  QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &enter);
+  QCOMPARE(enter.isAccepted(), !edit1After.isNull());
+  if (!edit1After.isNull()) {
+    QDropEvent drop(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &drop);
+    QApplication::sendPostedEvents(form_.get(), QEvent::MetaCall);
+    QCOMPARE(form_->Edit1->text(), edit1After);
+  } else {
+    QCOMPARE(ControlValues(*form_), before);
+  }
+  QCOMPARE(form_->FileName(), QString());
+}
+
+void TestForm1::failedOpenChangesNothing_data() {
+  QTest::addColumn<QByteArray>("bytes");  // empty: made by the row's name
+  QTest::addColumn<QString>("text");      // "@" stands for the file's name
+  const std::string good = quillon::FormatBootIni(EveryFieldChanged());
+  QTest::newRow("missing file") << QByteArray() << "Fichier introuvable.";
+  QTest::newRow("a folder") << QByteArray() << QString::fromUtf8("Accès au fichier refusé.");
+  QTest::newRow("too large") << QByteArray()
+                             << "@ is not a boot.ini: the file is larger than 128 MiB, "
+                                "the most a boot.ini may hold.";
+  QTest::newRow("no boot.ini") << QByteArray::fromStdString(good.substr(0, good.find("gp:\\a.fxe") + 3))
+                               << "@ is not a boot.ini: line 6 has no CR LF.";
+  TBootConfig undefined = EveryFieldChanged();
+  undefined.names[1] = "a\x81z";
+  QTest::newRow("undefined byte in name 2")
+      << QByteArray::fromStdString(quillon::FormatBootIni(undefined))
+      << "@ cannot be opened: line 3 holds the byte 0x81, which no name or path may hold.";
+  TBootConfig control = EveryFieldChanged();
+  control.paths[2] = "p\t7";
+  QTest::newRow("tab in path 3")
+      << QByteArray::fromStdString(quillon::FormatBootIni(control))
+      << "@ cannot be opened: line 8 holds the byte 0x09, which no name or path may hold.";
+}
+
+void TestForm1::failedOpenChangesNothing() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, text);
+  const QString fileName = folder_->filePath("boot.ini");
+  const QString row = QTest::currentDataTag();
+  if (row == "a folder") {
+    QVERIFY(QDir(folder_->path()).mkdir("boot.ini"));
+  } else if (row == "too large") {
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(qint64(quillon::kMaxBootIniSize) + 1));  // sparse
+  } else if (!bytes.isEmpty()) {
+    WriteBytes(fileName, bytes.toStdString());
+  }
+  text.replace("@", fileName);
+  const QStringList before = ControlValues(*form_);
+  const TCommandRun run = RunOpen(*form_, fileName);
+  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
+  QVERIFY2(run.box, "no error box");
+  QCOMPARE(run.box->objectName, QString("ErrorBox"));
+  QCOMPARE(run.box->icon, QMessageBox::Critical);
+  QCOMPARE(run.box->text, text);
+  QCOMPARE(ControlValues(*form_), before);
+  QCOMPARE(form_->FileName(), QString());
 }
 
 void TestForm1::errorTextGetsAFullStop_data() {

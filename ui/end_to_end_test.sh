@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # End to end: the real program in a real X server, driven by real input
-# events. It sets rows, an 8-bit name and two colors, writes a boot.ini
-# through the save dialog and compares its bytes, runs the command again
-# into a missing folder for the error box, then closes the window the way a
-# window manager's close button does and expects the process to end.
+# events. It changes every control (an 8-bit name among them), writes a
+# boot.ini through the save dialog and compares its bytes, runs the command
+# again into a missing folder for the error box, then closes the window the
+# way a window manager's close button does and expects the process to end.
+# A second run opens that file with Ctrl+O, shows its colors in both
+# swatches, and writes the same bytes back under the name it read.
 # Screenshots of the window go to SCREENSHOT-FOLDER.
 #
 # usage: end_to_end_test.sh PROGRAM X-TEST-HELPER SCREENSHOT-FOLDER
@@ -14,7 +16,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Fails rather than skips: CI must not pass without this test having run.
 [[ -n ${DISPLAY:-} ]] || fail "no DISPLAY (scripts/test.sh starts Xvfb for this test)"
-for tool in xdotool xwininfo xprop import cmp; do
+for tool in xdotool xwininfo xprop import convert cmp; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
@@ -54,6 +56,15 @@ wait_gone() {
   fail "window '$1' is still open"
 }
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.1; }
+# The program's mapped windows besides its main window (a search for
+# visible windows leaves popups out).
+other_windows() {
+  local id
+  for id in $(xdotool search --class quillon-conf 2>/dev/null); do
+    [[ $id -eq $window ]] && continue
+    xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable" && echo "$id"
+  done
+}
 
 window=$(wait_window "Quillon conf")
 [[ $(xdotool getwindowname "$window") == "Quillon conf" ]] ||
@@ -71,15 +82,33 @@ grep -q "program specified minimum size: 580 by 446" <<<"$hints" &&
 sleep 0.5
 import -window "$window" "$shots/quillon-conf-start.png"
 
+# Replaces the text of the edit at $1,$2 with $3.
+retype() {
+  click "$1" "$2"
+  xdotool key ctrl+a BackSpace
+  [[ -n $3 ]] && xdotool type --delay 30 "$3"
+  sleep 0.3                      # let the edit take the keys before a click
+}
+
 click 30 165                     # RadioGroup1 row 3, in its visible strip
 click 100 365                    # RadioGroup2 "SMC Recovery"
-click 130 162                    # Edit3
-xdotool key ctrl+a
-xdotool type --delay 30 "Café"
-sleep 0.3                        # let the edit take the keys before a click
+retype 130 82 "Nom 1"            # Edit1..Edit4, the names
+retype 130 122 "Tethra 2"
+retype 130 162 "Café"
+retype 130 202 "Orv"
+retype 260 82 'gp:\a.fxe'       # Edit5..Edit8, the paths
+retype 260 122 'gp:\b.fxe'
+retype 260 162 'gp:\gpmm\lumo2.fxe'
+retype 260 202 ""
+click 466 56                     # ScrollBar1's right arrow: red 1
+xdotool key Right Right          # red 3
+click 466 80                     # ScrollBar2's right arrow: green 1
 click 466 104                    # ScrollBar3's right arrow: blue 1
 xdotool key End                  # blue 31
+click 359 152                    # ScrollBar4's left arrow: red 30
 click 359 176                    # ScrollBar5's left arrow: green 30
+click 359 200                    # ScrollBar6's left arrow: blue 30
+xdotool key Home                 # blue 0
 sleep 0.3
 import -window "$window" "$shots/quillon-conf-filled.png"
 
@@ -94,11 +123,11 @@ sleep 0.3
 xdotool key Return
 wait_gone "!"
 
+# Text color (3, 1, 31) is the word 0x187F, background (30, 30, 0) 0xF781.
 expected="$work/expected"
-printf 'ch\r\nFennick 1.5b\r\nTethra\r\nCaf\xe9\r\nOrvalis\r\n' >"$expected"
-printf 'gp:\\gpmm\\fennick.fxe\r\ngp:\\gpmm\\tethra.fxe\r\n' >>"$expected"
-printf 'gp:\\gpmm\\lumo.fxe\r\ngp:\\gpmm\\orvalis.fxe\r\n' >>"$expected"
-printf '\x3f\x00\xbf\xff' >>"$expected"
+printf 'ch\r\nNom 1\r\nTethra 2\r\nCaf\xe9\r\nOrv\r\n' >"$expected"
+printf 'gp:\\a.fxe\r\ngp:\\b.fxe\r\ngp:\\gpmm\\lumo2.fxe\r\n\r\n' >>"$expected"
+printf '\x7f\x18\x81\xf7' >>"$expected"
 [[ -f "$work/boot.ini" ]] || fail "no boot.ini written; folder holds: $(ls -A "$work")"
 cmp "$expected" "$work/boot.ini" ||
   fail "boot.ini differs: $(od -An -c "$work/boot.ini" | tr -s ' ')"
@@ -122,14 +151,62 @@ wait_gone "Quillon-conf"
 cmp "$expected" "$work/boot.ini" || fail "the failed command changed boot.ini"
 xwininfo -id "$window" | grep -q "IsViewable" || fail "the window is gone"
 
-"$helper" close "$window"
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the process did not end when its window closed"
-status=0
-wait "$pid" || status=$?
-pid=
-[[ $status -eq 0 ]] || fail "the process ended with status $status"
-echo "PASS: boot.ini written through the dialog, the error box shown, the window closed and the process ended"
+# Closes the window as a window manager's close button does, and expects
+# the process to end with status 0.
+close_program() {
+  "$helper" close "$window"
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "the process did not end when its window closed"
+  local status=0
+  wait "$pid" || status=$?
+  pid=
+  [[ $status -eq 0 ]] || fail "the process ended with status $status"
+}
+close_program
+
+# A fresh run starts from the defaults; Ctrl+O reads the file back into
+# every control. The swatches show its colors as 8-bit channels, text
+# (3, 1, 31) as 24, 8, 248 and background (30, 30, 0) as 240, 240, 0; the
+# radio groups, edits and bars are seen in what "Make boot.ini" writes,
+# under the name it proposes: the one read.
+"$program" &
+pid=$!
+window=$(wait_window "Quillon conf")
+sleep 0.5
+click 130 82                     # Edit1, where the focus starts
+xdotool key ctrl+o
+dialog=$(wait_window "Open")
+sleep 0.5
+xdotool type --delay 30 "boot.ini"
+xdotool key Return
+wait_gone "Open"
+sleep 0.3
+# Return on a name the dialog completed must not leave its popup behind.
+[[ -z $(other_windows) ]] || fail "a window besides the main one stayed open"
+shot="$shots/quillon-conf-reopened.png"
+import -window "$window" "$shot"
+rgb() {
+  convert "$shot" -format \
+    "%[fx:int(255*p{$1,$2}.r+0.5)],%[fx:int(255*p{$1,$2}.g+0.5)],%[fx:int(255*p{$1,$2}.b+0.5)]" info:
+}
+[[ $(rgb 544 88) == "24,8,248" ]] || fail "Shape1 shows $(rgb 544 88) after opening"
+[[ $(rgb 544 168) == "240,240,0" ]] || fail "Shape2 shows $(rgb 544 168) after opening"
+
+rm "$work/boot.ini"
+click 464 252                    # Button1, "Make boot.ini"
+dialog=$(wait_window "Save As")
+sleep 0.5
+xdotool key Return               # confirms the name proposed
+wait_gone "Save As"
+done_box=$(wait_window "!")
+sleep 0.3
+xdotool key Return
+wait_gone "!"
+[[ -f "$work/boot.ini" ]] || fail "not written back as boot.ini; folder holds: $(ls -A "$work")"
+cmp "$expected" "$work/boot.ini" ||
+  fail "written back as: $(od -An -c "$work/boot.ini" | tr -s ' ')"
+close_program
+echo "PASS: boot.ini written through the dialog, the error box shown, the window closed and the process ended; reopened with Ctrl+O, every control came back"

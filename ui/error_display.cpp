@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include "ui/accessibility.h"
+
 namespace quillon {
 
 QString ApplicationTitleFor(const QString& executablePath) {
@@ -17,7 +19,8 @@ QString ApplicationTitle() {
   return ApplicationTitleFor(QCoreApplication::applicationFilePath());
 }
 
-void ShowError(const QString& text, QWidget* parent) {
+void ShowError(const QString& text, QWidget* parent,
+               QLocale::Language language) {
   QString shown = text;
   if (!shown.endsWith(u'.')) shown += u'.';
   if (parent == nullptr) parent = QApplication::activeWindow();
@@ -26,6 +29,7 @@ void ShowError(const QString& text, QWidget* parent) {
   QMessageBox box(QMessageBox::Critical, ApplicationTitle(), shown,
                   QMessageBox::Ok, parent);
   box.setObjectName("ErrorBox");
+  MarkAsError(&box, language);
   box.exec();
 }
 

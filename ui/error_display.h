@@ -7,6 +7,8 @@
 #ifndef QUILLON_UI_ERROR_DISPLAY_H_
 #define QUILLON_UI_ERROR_DISPLAY_H_
 
+#include <QLocale>
+
 class QString;
 class QWidget;
 
@@ -21,8 +23,10 @@ QString ApplicationTitleFor(const QString& executablePath);
 QString ApplicationTitle();
 
 // Shows `text` with a full stop added when it lacks one, and returns once
-// the user dismissed the box. `parent` defaults to the active window.
-void ShowError(const QString& text, QWidget* parent = nullptr);
+// the user dismissed the box. `parent` defaults to the active window;
+// `language` is the text's, for screen readers (I/O failures are French).
+void ShowError(const QString& text, QWidget* parent = nullptr,
+               QLocale::Language language = QLocale::English);
 
 }  // namespace quillon
 

@@ -2,16 +2,22 @@
 
 #include <QPainter>
 
+#include "ui/accessibility.h"
+
 namespace quillon {
 
 TShape::TShape(QColor brushColor, QWidget* parent)
     : QWidget(parent), brushColor_(brushColor) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  SetAccessibleRole(this, QAccessible::Graphic);
+  setAccessibleDescription(ColorDescription(brushColor_));
 }
 
 void TShape::SetBrushColor(QColor color) {
   if (color == brushColor_) return;
   brushColor_ = color;
+  // Tells screen readers of the change too.
+  setAccessibleDescription(ColorDescription(brushColor_));
   update();
 }
 

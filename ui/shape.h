@@ -1,5 +1,6 @@
 // A plain filled rectangle with a one-pixel black outline: the color
-// swatches. It takes no input and no focus.
+// swatches. It takes no input and no focus. Screen readers see an image
+// whose description says its color (ColorDescription).
 
 #ifndef QUILLON_UI_SHAPE_H_
 #define QUILLON_UI_SHAPE_H_

@@ -1,4 +1,4 @@
-// Test helper for the end-to-end test, which runs without a window manager:
+// Test helper for the end-to-end tests (with and without a window manager):
 //
 //   x_test_helper close WINDOW-ID   sends the window the WM_DELETE_WINDOW
 //                                   request of a window manager's close button

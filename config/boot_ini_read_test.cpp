@@ -1,0 +1,414 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "config/boot_ini.h"
+#include "config/io_failure.h"
+#include "config/test_util.h"
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+namespace quillon {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+constexpr const char kDenied[] = "Acc\xC3\xA8s au fichier refus\xC3\xA9";
+
+const std::string kDefaultFile = FormatBootIni(DefaultBootConfig());
+
+// ---------------------------------------------------------------------------
+// Round trips through the real writer.
+
+struct RoundTripCase {
+  const char* label;
+  TBootConfig config;
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.label; }
+
+TBootConfig Empty() {
+  TBootConfig config;
+  config.bootDefault = 8;
+  config.selectionDefault = 7;
+  return config;
+}
+
+TBootConfig OddLengths() {
+  TBootConfig config = Empty();
+  config.names = {"X", "abc", "", "12345"};
+  config.paths = {"gp:\\a", "", "b", "gp:\\gpmm\\x.fxe"};
+  return config;
+}
+
+TBootConfig EveryHighByte() {
+  TBootConfig config = DefaultBootConfig();
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    config.names[byte % kCustomEntries] += static_cast<char>(byte);
+  }
+  config.paths[2] = "gp:\\\xC9t\xE9\\\x81\x8D\x8F\x90\x9D";
+  return config;
+}
+
+TBootConfig ControlAndNulBytes() {
+  TBootConfig config = DefaultBootConfig();
+  config.names[0] = "a\0b\tc\x1A\x7F"s;
+  config.paths[3] = "\0"s;
+  return config;
+}
+
+// (1, 8, 6) is the word 0x0A0D, little-endian the bytes CR LF; behind an
+// empty last path the file then ends in three CR LF.
+TBootConfig ColorsThatLookLikeLineBreaks() {
+  TBootConfig config = Empty();
+  config.bootDefault = 0;
+  config.selectionDefault = 0;
+  config.textColor = {1, 8, 6};
+  config.backgroundColor = {1, 8, 6};
+  return config;
+}
+
+TBootConfig ColorsWithLoneBreakBytes() {
+  TBootConfig config = OddLengths();
+  config.textColor = {0, 0, 6};        // 0x000D: CR, then 0x00.
+  config.backgroundColor = {1, 0, 5};  // 0x080B: 0x0B, then 0x08.
+  config.paths[3] = "ends in a space ";
+  return config;
+}
+
+const RoundTripCase kRoundTrips[] = {
+    {"Defaults", DefaultBootConfig()},
+    {"EightEmptyStrings", Empty()},
+    {"OddLengths", OddLengths()},
+    {"EveryHighByte", EveryHighByte()},
+    {"ControlAndNulBytes", ControlAndNulBytes()},
+    {"ColorsThatLookLikeLineBreaks", ColorsThatLookLikeLineBreaks()},
+    {"ColorsWithLoneBreakBytes", ColorsWithLoneBreakBytes()},
+};
+
+class ReadBootIniRoundTripTest
+    : public TempFolderTest,
+      public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(ReadBootIniRoundTripTest, ReadsBackWhatTheWriterWrote) {
+  const fs::path path = folder_ / "boot.ini";
+  WriteBootIni(path, GetParam().config);
+  EXPECT_EQ(GetParam().config, ReadBootIni(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReadBootIniRoundTripTest,
+                         ::testing::ValuesIn(kRoundTrips),
+                         [](const auto& info) { return info.param.label; });
+
+TEST(ParseBootIniTest, EveryKeyAndChannelValue) {
+  TBootConfig config = DefaultBootConfig();
+  for (int boot = 0; boot <= 8; ++boot) {
+    for (int selection = 0; selection <= 7; ++selection) {
+      config.bootDefault = boot;
+      config.selectionDefault = selection;
+      ASSERT_EQ(config, ParseBootIni(FormatBootIni(config)))
+          << "keys " << boot << ", " << selection;
+    }
+  }
+  for (int value = 0; value <= 31; ++value) {
+    config.textColor = {value, 31 - value, value / 2};
+    config.backgroundColor = {31 - value, value / 3, value};
+    ASSERT_EQ(config, ParseBootIni(FormatBootIni(config))) << value;
+  }
+}
+
+TEST(ParseBootIniTest, ColorWordsWithBitZeroClearStillRead) {
+  // 0x0000, and 0x0D0A: little-endian LF CR, bit 0 clear.
+  const TBootConfig config =
+      ParseBootIni("ze\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\x00\x00\x0A\x0D"s);
+  EXPECT_EQ((TBootColor{0, 0, 0}), config.textColor);
+  EXPECT_EQ((TBootColor{1, 20, 5}), config.backgroundColor);
+  EXPECT_EQ("ze\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\x01\x00\x0B\x0D"s,
+            FormatBootIni(config));
+}
+
+// ---------------------------------------------------------------------------
+// Files that are no boot.ini, and where each stops being one.
+
+struct MalformedCase {
+  const char* label;
+  std::string bytes;
+  const char* where;
+};
+
+void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.label; }
+
+// The default file with `count` bytes at `pos` replaced by `with`.
+std::string Defaults(std::size_t pos, std::size_t count, std::string with) {
+  return std::string(kDefaultFile).replace(pos, count, with);
+}
+
+// Where line `line` (2..9) of the default file ends: its CR.
+std::size_t EndOfLine(int line) {
+  std::size_t end = 2;
+  for (int i = 2; i <= line; ++i) end = kDefaultFile.find('\r', end + 2);
+  return end;
+}
+
+const std::size_t kColors = kDefaultFile.size() - 4;
+
+const MalformedCase kMalformed[] = {
+    {"Empty", "", "the file is empty"},
+    {"UnknownBootKey", Defaults(0, 1, "q"), "first byte 'q' is no boot key"},
+    {"BootKeyPastH", Defaults(0, 1, "i"), "first byte 'i' is no boot key"},
+    {"CapitalBootKey", Defaults(0, 1, "Z"), "first byte 'Z' is no boot key"},
+    {"ByteOrderMark", "\xEF\xBB\xBF" + kDefaultFile,
+     "first byte 0xEF is no boot key"},
+    {"LineBreakFirst", "\r\n" + kDefaultFile, "first byte 0x0D is no boot key"},
+    {"OnlyTheBootKey", "z", "the file ends after the boot key"},
+    {"SelectorAsSelection", Defaults(1, 1, "z"),
+     "second byte 'z' is no selection key"},
+    {"SelectionPastH", Defaults(1, 1, "i"),
+     "second byte 'i' is no selection key"},
+    {"SelectionIsNul", Defaults(1, 1, "\0"s),
+     "second byte 0x00 is no selection key"},
+    {"OnlyTheKeys", "ze", "line 1 has no CR LF after the keys"},
+    {"ThirdKey", Defaults(2, 0, "a"), "line 1 has no CR LF after the keys"},
+    {"UnixLineBreaks", Defaults(2, 1, ""),
+     "line 1 has no CR LF after the keys"},
+    {"EndsInsideLine6", kDefaultFile.substr(0, EndOfLine(6) - 3),
+     "line 6 has no CR LF"},
+    {"EndsAfterLine5", kDefaultFile.substr(0, EndOfLine(5) + 2),
+     "line 6 has no CR LF"},
+    {"Line9HasNoLineBreak", Defaults(EndOfLine(9), 2, ""),
+     "line 9 has no CR LF"},
+    {"LineFeedAlone", Defaults(EndOfLine(3), 1, ""),
+     "line 3 has an LF without CR"},
+    {"LineFeedInsideAName", Defaults(6, 0, "\n"),
+     "line 2 has an LF without CR"},
+    {"CarriageReturnAlone", Defaults(EndOfLine(7) + 1, 1, ""),
+     "line 7 has a CR without LF"},
+    {"EndsBetweenCrAndLf", kDefaultFile.substr(0, EndOfLine(9) + 1),
+     "line 9 has a CR without LF"},
+    {"NoColors", kDefaultFile.substr(0, kColors),
+     "0 bytes after the last line, 4 expected"},
+    {"OneColorByte", kDefaultFile.substr(0, kColors + 1),
+     "1 byte after the last line, 4 expected"},
+    {"ThreeColorBytes", kDefaultFile.substr(0, kColors + 3),
+     "3 bytes after the last line, 4 expected"},
+    {"ByteAfterTheColors", kDefaultFile + "x",
+     "5 bytes after the last line, 4 expected"},
+    {"TenthLine", Defaults(kColors, 0, "gp:\\extra\r\n"),
+     "15 bytes after the last line, 4 expected"},
+};
+
+class MalformedBootIniTest
+    : public TempFolderTest,
+      public ::testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(MalformedBootIniTest, IsRefusedSayingWhere) {
+  const MalformedCase& c = GetParam();
+  const fs::path path = folder_ / "boot.ini";
+  WriteFile(path, c.bytes);
+  try {
+    const TBootConfig config = ReadBootIni(path);
+    ADD_FAILURE() << "read as a boot.ini, for instance names[0] = \""
+                  << config.names[0] << "\"";
+  } catch (const TMalformedBootIni& refused) {
+    EXPECT_STREQ(c.where, refused.what());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MalformedBootIniTest,
+                         ::testing::ValuesIn(kMalformed),
+                         [](const auto& info) { return info.param.label; });
+
+// ---------------------------------------------------------------------------
+// Size.
+
+class ReadBootIniSizeTest : public TempFolderTest {
+ protected:
+  // A well-formed boot.ini of `size` bytes whose first name is NUL bytes,
+  // made sparse so that even a huge one costs nothing to make.
+  fs::path SparseBootIni(std::uintmax_t size) {
+    const fs::path path = folder_ / "boot.ini";
+    const std::string tail =
+        "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\x01\x00\xFF\xFF"s;
+    WriteFile(path, "ze\r\n");
+    fs::resize_file(path, size - tail.size());
+    std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::ate);
+    out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+    EXPECT_TRUE(out.flush()) << "cannot append to " << path;
+    return path;
+  }
+};
+
+TEST_F(ReadBootIniSizeTest, FourNamesOf16MiBReadBack) {
+  TBootConfig config = DefaultBootConfig();
+  for (std::string& name : config.names) name.assign(16 << 20, 'n');
+  const fs::path path = folder_ / "boot.ini";
+  WriteBootIni(path, config);
+  EXPECT_TRUE(config == ReadBootIni(path));
+}
+
+TEST_F(ReadBootIniSizeTest, TheLimitIsTheLargestFileRead) {
+  const TBootConfig config = ReadBootIni(SparseBootIni(kMaxBootIniSize));
+  EXPECT_EQ(kMaxBootIniSize - 24, config.names[0].size());
+  EXPECT_EQ(std::string(32, '\0'), config.names[0].substr(0, 32));
+}
+
+TEST_F(ReadBootIniSizeTest, LargerFilesAreRefusedUnread) {
+  std::vector<std::uintmax_t> sizes = {std::uintmax_t{kMaxBootIniSize} + 1};
+#ifndef _WIN32
+  // A terabyte would take minutes to read, and more memory than there is.
+  // (Only POSIX makes such a file sparse without asking.)
+  sizes.push_back(std::uintmax_t{1} << 40);
+#endif
+  for (const std::uintmax_t size : sizes) {
+    try {
+      ReadBootIni(SparseBootIni(size));
+      ADD_FAILURE() << "read a file of " << size << " bytes";
+    } catch (const TMalformedBootIni& refused) {
+      EXPECT_STREQ(
+          "the file is larger than 128 MiB, the most a boot.ini may hold",
+          refused.what());
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// I/O failures, real ones.
+
+class ReadBootIniFailureTest : public TempFolderTest {
+ protected:
+  TIoFailure ExpectFailure(const fs::path& path) {
+    try {
+      ReadBootIni(path);
+    } catch (const TIoFailure& failure) {
+      return failure;
+    }
+    ADD_FAILURE() << "reading " << path << " succeeded";
+    return TIoFailure(0, "none");
+  }
+};
+
+TEST_F(ReadBootIniFailureTest, MissingFile) {
+  const TIoFailure failure = ExpectFailure(folder_ / "boot.ini");
+#ifdef _WIN32
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, failure.code());
+#else
+  EXPECT_EQ(ENOENT, failure.code());
+#endif
+  EXPECT_STREQ("Fichier introuvable", failure.what());
+}
+
+TEST_F(ReadBootIniFailureTest, AFolder) {
+  fs::create_directory(folder_ / "boot.ini");
+  const TIoFailure failure = ExpectFailure(folder_ / "boot.ini");
+#ifdef _WIN32
+  EXPECT_EQ(ERROR_ACCESS_DENIED, failure.code());
+#else
+  EXPECT_EQ(EISDIR, failure.code());
+#endif
+  EXPECT_STREQ(kDenied, failure.what());
+}
+
+#ifdef _WIN32
+
+TEST_F(ReadBootIniFailureTest, HeldOpenByAProgramThatSharesNothing) {
+  const fs::path path = folder_ / "boot.ini";
+  WriteFile(path, kDefaultFile);
+  HANDLE other = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, other) << ::GetLastError();
+  const TIoFailure failure = ExpectFailure(path);
+  ::CloseHandle(other);
+  EXPECT_EQ(ERROR_SHARING_VIOLATION, failure.code());
+  EXPECT_STREQ(kDenied, failure.what());
+}
+
+TEST_F(ReadBootIniFailureTest, HeldOpenForWritingStillReads) {
+  const fs::path path = folder_ / "boot.ini";
+  WriteFile(path, kDefaultFile);
+  HANDLE other =
+      ::CreateFileW(path.c_str(), GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, other) << ::GetLastError();
+  EXPECT_EQ(DefaultBootConfig(), ReadBootIni(path));
+  ::CloseHandle(other);
+}
+
+#else
+
+TEST_F(ReadBootIniFailureTest, FileThisUserMayNotRead) {
+  const fs::path path = folder_ / "boot.ini";
+  WriteFile(path, kDefaultFile);
+  ASSERT_EQ(0, ::chmod(path.c_str(), 0200));
+  ASSERT_EQ(0, ::chmod(folder_.c_str(), 0777));
+  // Root reads any file: the read runs in a child as "nobody", which
+  // reports the code it met through its exit status.
+  const pid_t pid = ::fork();
+  ASSERT_LE(0, pid);
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 ||
+                             ::setresgid(65534, 65534, 65534) != 0 ||
+                             ::setresuid(65534, 65534, 65534) != 0)) {
+      ::_exit(255);
+    }
+    try {
+      ReadBootIni(path);
+    } catch (const TIoFailure& failure) {
+      ::_exit(failure.code() == EACCES && failure.what() == std::string(kDenied)
+                  ? 0
+                  : 1);
+    } catch (...) {
+    }
+    ::_exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status)) << "the reading child crashed";
+  if (WEXITSTATUS(status) == 255) GTEST_SKIP() << "cannot drop privileges";
+  EXPECT_EQ(0, WEXITSTATUS(status))
+      << "1: another failure than access denied, 2: no I/O failure";
+}
+
+TEST_F(ReadBootIniFailureTest, EndlessDeviceIsRefusedAtTheLimit) {
+  try {
+    ReadBootIni("/dev/zero");
+    ADD_FAILURE() << "read /dev/zero";
+  } catch (const TMalformedBootIni& refused) {
+    EXPECT_STREQ(
+        "the file is larger than 128 MiB, the most a boot.ini may hold",
+        refused.what());
+  }
+}
+
+TEST_F(ReadBootIniFailureTest, PipeWithoutWriterDoesNotWait) {
+  const fs::path path = folder_ / "boot.ini";
+  ASSERT_EQ(0, ::mkfifo(path.c_str(), 0644));
+  try {
+    ReadBootIni(path);
+    ADD_FAILURE() << "read a pipe";
+  } catch (const TMalformedBootIni& refused) {
+    EXPECT_STREQ("the file is empty", refused.what());
+  }
+}
+
+#endif
+
+}  // namespace
+}  // namespace quillon

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The window as a screen reader sees it: the real program on a private X
+# server with a window manager of its own, exposed through a private D-Bus
+# session and AT-SPI bus, and queried over AT-SPI by accessibility_test.py
+# (pyatspi), which puts a time limit on every call.
+#
+# usage: accessibility_test.sh PROGRAM TEST-SCRIPT
+set -euo pipefail
+program=$(realpath "$1") script=$(realpath "$2")
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# pyatspi is Debian's package, for Debian's Python, whatever python3 the
+# PATH finds first.
+python=/usr/bin/python3
+launcher=
+for candidate in /usr/libexec/at-spi-bus-launcher \
+                 /usr/libexec/at-spi2-core/at-spi-bus-launcher \
+                 /usr/lib/at-spi2-core/at-spi-bus-launcher; do
+  [[ -x $candidate ]] && { launcher=$candidate; break; }
+done
+[[ -n $launcher ]] || fail "at-spi-bus-launcher is not installed (at-spi2-core)"
+for tool in dbus-run-session Xvfb metacity xdotool xprop; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+"$python" -c 'import pyatspi' 2>/dev/null || fail "pyatspi is not installed"
+
+# Everything below runs in a D-Bus session of its own, which ends with it.
+if [[ -z ${QUILLON_A11Y_SESSION:-} ]]; then
+  export QUILLON_A11Y_SESSION=1
+  exec timeout --kill-after=10 240 dbus-run-session -- bash "$0" "$@"
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A private display: the window manager must not reach the display that
+# other tests share.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+  3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY XAUTHORITY
+
+"$launcher" --launch-immediately --a11y=1 >"$work/bus.log" 2>&1 &
+pids+=($!)
+metacity --sm-disable --no-composite >"$work/wm.log" 2>&1 &
+pids+=($!)
+# A window mapped before the window manager runs is not given the focus,
+# and a program started before the bus is up does not find it.
+ready() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" &&
+    xprop -root AT_SPI_BUS 2>/dev/null | grep -q "unix:"
+}
+for _ in $(seq 100); do ready && break; sleep 0.1; done
+ready || fail "the window manager or the accessibility bus did not start"
+
+mkdir "$work/cwd"
+# The save dialog opens in the working folder; the file goes there.
+(cd "$work/cwd" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$program") \
+  >"$work/program.log" 2>&1 &
+program_pid=$!
+pids+=("$program_pid")
+
+status=0
+"$python" "$script" --pid "$program_pid" --folder "$work/cwd" || status=$?
+if [[ $status -ne 0 ]]; then
+  echo "--- program output" >&2
+  cat "$work/program.log" >&2 || true
+fi
+exit "$status"

@@ -1,0 +1,22 @@
+// The icon the window shows in its title bar and the desktop's task bar and
+// window switcher: the PNG sizes that the program embeds under ":/icons"
+// (":/icons/SIZExSIZE/NAME.png"). The desktop's menu and launchers take the
+// icon from the installed theme instead, by the desktop entry's name.
+//
+// Each size is read from its file only when something asks for it, so
+// building the icon costs no decoding; the window system then asks for
+// every size the window has, once, when the window is first shown.
+
+#ifndef QUILLON_UI_WINDOW_ICON_H_
+#define QUILLON_UI_WINDOW_ICON_H_
+
+#include <QIcon>
+
+namespace quillon {
+
+// The embedded sizes as one icon; a null icon when the program has none.
+QIcon WindowIcon();
+
+}  // namespace quillon
+
+#endif  // QUILLON_UI_WINDOW_ICON_H_
