@@ -1555,7 +1555,8 @@ void TestForm1::failedOpenChangesNothing() {
   } else if (!bytes.isEmpty()) {
     WriteBytes(fileName, bytes.toStdString());
   }
-  text.replace("@", fileName);
+  // The box names the file as the system writes paths.
+  text.replace("@", QDir::toNativeSeparators(fileName));
   const QStringList before = ControlValues(*form_);
   const TCommandRun run = RunOpen(*form_, fileName);
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));

@@ -55,7 +55,7 @@ void TestWindows1252::everyByteAsWindowsHasIt() {
       continue;
     }
     ++defined;
-    const QString expected(QChar(char16_t(system)));
+    const QString expected{QChar(char16_t(system))};
     const std::optional<std::string> back = quillon::ToWindows1252(expected);
     if (ours != expected || back != bytes) {
       wrong << QString("0x%1 is U+%2 to Windows; the bridge reads U+%3 and writes %4")
