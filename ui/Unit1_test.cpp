@@ -1242,8 +1242,9 @@ void TestForm1::failureShowsTheErrorBox_data() {
 #else
   const int missingFolder = ENOENT;
 #endif
-  QTest::newRow("missing folder") << "@/missing/boot.ini"
-                                  << QString::fromStdString(quillon::IoFailureText(missingFolder)) + ".";
+  QTest::newRow("missing folder")
+      << "@/missing/boot.ini"
+      << QString::fromStdString(quillon::IoFailureText(missingFolder)) + ".";
 #ifdef __linux__
   // Creating files in /sys is refused even to root.
   QTest::newRow("access denied") << "/sys/boot.ini" << QString::fromUtf8("Accès au fichier refusé.");
