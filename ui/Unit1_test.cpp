@@ -413,6 +413,10 @@ void TestForm1::window() {
   QCOMPARE(form_->objectName(), QString("Form1"));
   QCOMPARE(form_->windowTitle(), QString("Quillon conf"));
   QCOMPARE(form_->windowType(), Qt::Tool);
+#ifdef Q_OS_WIN
+  // The native look: a static Qt has only the styles linked into the program.
+  QCOMPARE(QApplication::style()->name(), QString("windowsvista"));
+#endif
   const Qt::WindowFlags flags = form_->windowFlags();
   QVERIFY2(flags & Qt::WindowCloseButtonHint, "no close button");
   QVERIFY2(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
