@@ -17,154 +17,166 @@ set -euo pipefail
 # The whole script is read before it runs: a checkout that changes it during
 # the long build does not change what the running build does.
 main() {
-cd "$(dirname "$0")/.."
+  cd "$(dirname "$0")/.."
 
-readonly QT_VERSION=6.4.2
-readonly HOST_PREFIX=/usr
-readonly HOST_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  readonly QT_VERSION=6.4.2
+  readonly HOST_PREFIX=/usr
+  readonly HOST_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
 
-scripts/deps.sh build window windows qt-source >&2
+  scripts/deps.sh build window windows qt-source >&2
 
-host_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
-if [[ $host_version != "$QT_VERSION"+* ]]; then
-  echo "build-qt-windows.sh: Debian's Qt is $host_version, not $QT_VERSION:" \
-       "its host tools would not match this Qt" >&2
-  exit 1
-fi
-
-key=$(sha256sum "${BASH_SOURCE[0]}" | cut -c1-12)
-cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/quillon-conf
-prefix=$cache_root/qt-$QT_VERSION-mingw-w64-$key
-log=$prefix.log
-mkdir -p "$cache_root"
-
-# Two runs on one machine (two clones, say) build it once: the second waits.
-exec 9>"$prefix.lock"
-flock -w 7200 9 || { echo "build-qt-windows.sh: $prefix.lock stays taken" >&2; exit 1; }
-if [[ -x $prefix/bin/qt-cmake ]]; then
-  echo "$prefix"
-  exit 0
-fi
-
-as_root=()
-if [[ $(id -u) -ne 0 ]]; then
-  command -v sudo >/dev/null || { echo "build-qt-windows.sh: need root or sudo to add Debian's source archive" >&2; exit 1; }
-  as_root=(sudo)
-fi
-
-# apt-get source needs a deb-src entry. Debian's archive serves the sources
-# beside the binaries: add one for each Debian entry that is there.
-add_source_entries() {
-  local entries
-  entries=$(mktemp)
-  local file
-  for file in /etc/apt/sources.list.d/*.sources; do
-    [[ -e $file ]] || continue
-    # One deb822 paragraph at a time; only enabled Debian ones, as deb-src.
-    awk 'BEGIN { RS = ""; ORS = "\n\n" }
-         /URIs:[^\n]*debian\.org/ && /Types:[^\n]*deb([ \n]|$)/ && !/Enabled: *no/ {
-           sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$file" >>"$entries"
-  done
-  if [[ -f /etc/apt/sources.list ]]; then
-    sed -n 's/^[[:space:]]*deb\([[:space:]].*debian\.org.*\)$/deb-src\1/p' \
-        /etc/apt/sources.list >>"$entries.list"
+  host_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
+  if [[ $host_version != "$QT_VERSION"+* ]]; then
+    echo "build-qt-windows.sh: Debian's Qt is $host_version, not $QT_VERSION:" \
+         "its host tools would not match this Qt" >&2
+    exit 1
   fi
-  [[ -s $entries ]] && "${as_root[@]}" install -m 644 "$entries" /etc/apt/sources.list.d/quillon-conf-deb-src.sources
-  [[ -s $entries.list ]] && "${as_root[@]}" install -m 644 "$entries.list" /etc/apt/sources.list.d/quillon-conf-deb-src.list
-  rm -f "$entries" "$entries.list"
-  "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=900 update -q
-}
 
-work=$(mktemp -d "$cache_root/.qt-build.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-echo "Building Qt $QT_VERSION for Windows into $prefix (log: $log)" >&2
-started=$SECONDS
+  key=$(sha256sum "${BASH_SOURCE[0]}" | cut -c1-12)
+  cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/quillon-conf
+  prefix=$cache_root/qt-$QT_VERSION-mingw-w64-$key
+  log=$prefix.log
+  mkdir -p "$cache_root"
 
-fail() {
-  echo "build-qt-windows.sh: $1; the end of $log:" >&2
-  tail -n 40 "$log" >&2
-  exit 1
-}
+  # Two runs on one machine (two clones, say) build it once: the second waits.
+  exec 9>"$prefix.lock"
+  if ! flock -w 7200 9; then
+    echo "build-qt-windows.sh: $prefix.lock stays taken" >&2
+    exit 1
+  fi
+  if [[ -x $prefix/bin/qt-cmake ]]; then
+    echo "$prefix"
+    exit 0
+  fi
 
-# Each step's output goes to the log; a failing step shows its end.
-step() {
-  local what=$1
-  shift
-  "$@" >>"$log" 2>&1 || fail "$what failed"
-}
-: >"$log"
+  as_root=()
+  if [[ $(id -u) -ne 0 ]]; then
+    if ! command -v sudo >/dev/null; then
+      echo "build-qt-windows.sh: need root or sudo for Debian's sources" >&2
+      exit 1
+    fi
+    as_root=(sudo)
+  fi
 
-if ! apt-cache showsrc qt6-base 2>/dev/null | grep -q '^Package: qt6-base'; then
-  step "adding Debian's source archive" add_source_entries
-fi
-# The source of exactly the Qt installed here.
-(cd "$work" && step "downloading Debian's qt6-base source" \
-   apt-get source --only-source --download-only "qt6-base=$host_version")
-step "unpacking Debian's qt6-base source" \
-  dpkg-source -x "$work"/qt6-base_*.dsc "$work/src"
+  # apt-get source needs a deb-src entry. Debian's archive serves the sources
+  # beside the binaries: add one for each Debian entry that is there.
+  add_source_entries() {
+    local entries
+    entries=$(mktemp)
+    local file
+    for file in /etc/apt/sources.list.d/*.sources; do
+      [[ -e $file ]] || continue
+      # One deb822 paragraph at a time; only enabled Debian ones, as deb-src.
+      awk 'BEGIN { RS = ""; ORS = "\n\n" }
+           /URIs:[^\n]*debian\.org/ && /Types:[^\n]*deb([ \n]|$)/ && !/Enabled: *no/ {
+             sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$file" >>"$entries"
+    done
+    if [[ -f /etc/apt/sources.list ]]; then
+      sed -n 's/^[[:space:]]*deb\([[:space:]].*debian\.org.*\)$/deb-src\1/p' \
+          /etc/apt/sources.list >>"$entries.list"
+    fi
+    local target=/etc/apt/sources.list.d/quillon-conf-deb-src
+    [[ -s $entries ]] && "${as_root[@]}" install -m 644 "$entries" "$target.sources"
+    [[ -s $entries.list ]] && "${as_root[@]}" install -m 644 "$entries.list" "$target.list"
+    rm -f "$entries" "$entries.list"
+    "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=900 update -q
+  }
 
-cat >"$work/toolchain.cmake" <<'EOF'
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+  work=$(mktemp -d "$cache_root/.qt-build.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  echo "Building Qt $QT_VERSION for Windows into $prefix (log: $log)" >&2
+  started=$SECONDS
+
+  fail() {
+    echo "build-qt-windows.sh: $1; the end of $log:" >&2
+    tail -n 40 "$log" >&2
+    exit 1
+  }
+
+  # Each step's output goes to the log; a failing step shows its end.
+  step() {
+    local what=$1
+    shift
+    "$@" >>"$log" 2>&1 || fail "$what failed"
+  }
+  : >"$log"
+
+  if ! apt-cache showsrc qt6-base 2>/dev/null | grep -q '^Package: qt6-base'
+  then
+    step "adding Debian's source archive" add_source_entries
+  fi
+  # The source of exactly the Qt installed here.
+  (cd "$work" && step "downloading Debian's qt6-base source" \
+     apt-get source --only-source --download-only "qt6-base=$host_version")
+  step "unpacking Debian's qt6-base source" \
+    dpkg-source -x "$work"/qt6-base_*.dsc "$work/src"
+
+  cat >"$work/toolchain.cmake" <<'EOF'
+  set(CMAKE_SYSTEM_NAME Windows)
+  set(CMAKE_SYSTEM_PROCESSOR x86_64)
+  set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+  set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+  set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+  set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+  set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+  set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+  set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+  set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 EOF
 
-# The bundled third-party libraries throughout: MinGW's own zlib, say, would
-# make the program need its DLL. OpenGL ("dynamic") and Direct2D stay on: the
-# windows platform plugin of this version does not build or link without.
-# Debian's source has no tablet library (wintab.h).
-features=(
-  dbus sql network printsupport xml icu concurrent tabletevent vulkan
-  system_zlib system_png system_jpeg system_freetype system_harfbuzz
-  system_pcre2 system_doubleconversion system_libb2 zstd jpeg gif glib
-)
-configure_args=(
-  -G Ninja -S "$work/src" -B "$work/build"
-  -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake"
-  -DCMAKE_BUILD_TYPE=Release
-  -DCMAKE_INSTALL_PREFIX="$prefix"
-  -DBUILD_SHARED_LIBS=OFF
-  -DQT_HOST_PATH="$HOST_PREFIX"
-  -DQT_HOST_PATH_CMAKE_DIR="$HOST_CMAKE_DIR"
-  -DQT_QMAKE_TARGET_MKSPEC=win32-g++
-  -DQT_BUILD_EXAMPLES=OFF
-  -DQT_BUILD_TESTS=OFF
-  -DQT_BUILD_BENCHMARKS=OFF
-)
-for feature in "${features[@]}"; do configure_args+=("-DFEATURE_$feature=OFF"); done
+  # The bundled third-party libraries throughout: MinGW's own zlib, say, would
+  # make the program need its DLL. OpenGL ("dynamic") and Direct2D stay on: the
+  # windows platform plugin of this version does not build or link without.
+  # Debian's source has no tablet library (wintab.h).
+  features=(
+    dbus sql network printsupport xml icu concurrent tabletevent vulkan
+    system_zlib system_png system_jpeg system_freetype system_harfbuzz
+    system_pcre2 system_doubleconversion system_libb2 zstd jpeg gif glib
+  )
+  configure_args=(
+    -G Ninja -S "$work/src" -B "$work/build"
+    -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake"
+    -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_INSTALL_PREFIX="$prefix"
+    -DBUILD_SHARED_LIBS=OFF
+    -DQT_HOST_PATH="$HOST_PREFIX"
+    -DQT_HOST_PATH_CMAKE_DIR="$HOST_CMAKE_DIR"
+    -DQT_QMAKE_TARGET_MKSPEC=win32-g++
+    -DQT_BUILD_EXAMPLES=OFF
+    -DQT_BUILD_TESTS=OFF
+    -DQT_BUILD_BENCHMARKS=OFF
+  )
+  for feature in "${features[@]}"; do
+    configure_args+=("-DFEATURE_$feature=OFF")
+  done
 
-step "configuring Qt" cmake "${configure_args[@]}"
-step "building Qt" cmake --build "$work/build" --parallel "$(nproc)"
-# Installed below the temporary folder under the final path, so that the
-# paths Qt records are the final ones; only the rename makes it visible.
-DESTDIR="$work/stage" step "installing Qt" cmake --install "$work/build"
+  step "configuring Qt" cmake "${configure_args[@]}"
+  step "building Qt" cmake --build "$work/build" --parallel "$(nproc)"
+  # Installed below the temporary folder under the final path, so that the
+  # paths Qt records are the final ones; only the rename makes it visible.
+  DESTDIR="$work/stage" step "installing Qt" cmake --install "$work/build"
 
-staged=$work/stage$prefix
-[[ -x $staged/bin/qt-cmake ]] || fail "the installed Qt has no bin/qt-cmake"
-# Qt's own toolchain file loads the one Qt was built with: keep it inside.
-install -m 644 "$work/toolchain.cmake" "$staged/lib/cmake/mingw-w64-toolchain.cmake"
-sed -i "s|$work/toolchain.cmake|$prefix/lib/cmake/mingw-w64-toolchain.cmake|g" \
-    "$staged/lib/cmake/Qt6/qt.toolchain.cmake"
-if grep -rqs "$work" "$staged/lib/cmake"; then
-  fail "the installed Qt still names its build folder"
-fi
-# Qt's source and licences (the program is linked with them statically, so
-# they go with it), and how this Qt was made.
-cp "$work"/qt6-base_*.dsc "$staged/"
-cp -r "$work/src/LICENSES" "$staged/licenses"
-cp "$work/src/debian/copyright" "$staged/licenses/copyright"
-cp "${BASH_SOURCE[0]}" "$staged/built-by.sh"
-mv -T "$staged" "$prefix"
-echo "Built Qt in $(( (SECONDS - started) / 60 )) min $(( (SECONDS - started) % 60 )) s" >>"$log"
-echo "Qt for Windows built in $(( SECONDS - started )) s" >&2
-echo "$prefix"
+  staged=$work/stage$prefix
+  [[ -x $staged/bin/qt-cmake ]] || fail "the installed Qt has no bin/qt-cmake"
+  # Qt's own toolchain file loads the one Qt was built with: keep it inside.
+  local toolchain=lib/cmake/mingw-w64-toolchain.cmake
+  install -m 644 "$work/toolchain.cmake" "$staged/$toolchain"
+  sed -i "s|$work/toolchain.cmake|$prefix/$toolchain|g" \
+      "$staged/lib/cmake/Qt6/qt.toolchain.cmake"
+  if grep -rqs "$work" "$staged/lib/cmake"; then
+    fail "the installed Qt still names its build folder"
+  fi
+  # Which source this Qt is (its .dsc), Qt's licences (the program links Qt
+  # statically, so they go with it), and the script that made it.
+  cp "$work"/qt6-base_*.dsc "$staged/"
+  cp -r "$work/src/LICENSES" "$staged/licenses"
+  cp "$work/src/debian/copyright" "$staged/licenses/copyright"
+  cp "${BASH_SOURCE[0]}" "$staged/built-by.sh"
+  mv -T "$staged" "$prefix"
+  local took=$((SECONDS - started))
+  echo "Built Qt in $((took / 60)) min $((took % 60)) s" >>"$log"
+  echo "Qt for Windows built in $took s" >&2
+  echo "$prefix"
 }
 
 main "$@"
