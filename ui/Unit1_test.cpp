@@ -69,7 +69,8 @@ TBoxSeen SeeBox(QMessageBox* box) {
   seen.title = box->windowTitle();
   seen.text = box->text();
   seen.icon = box->icon();
-  for (QAbstractButton* button : box->buttons()) seen.buttons << box->standardButton(button);
+  for (QAbstractButton* button : box->buttons())
+    seen.buttons << box->standardButton(button);
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
   seen.role = accessible->role();
   seen.name = accessible->text(QAccessible::Name);
@@ -80,7 +81,8 @@ TBoxSeen SeeBox(QMessageBox* box) {
       int end = 0;
       seen.textAttributes = part->textInterface()->attributes(0, &start, &end);
     }
-    if (!label->pixmap().isNull()) seen.iconName = part->text(QAccessible::Name);
+    if (!label->pixmap().isNull())
+      seen.iconName = part->text(QAccessible::Name);
   }
   return seen;
 }
@@ -114,8 +116,8 @@ TCommandRun WorkModalWindows(
     QWidget* modal = QApplication::activeModalWidget();
     if (deadline.hasExpired()) {
       if (modal == nullptr) return;
-      run.unexpected << QString("timed out in %1")
-                            .arg(modal->metaObject()->className());
+      run.unexpected
+          << QString("timed out in %1").arg(modal->metaObject()->className());
       modal->close();
       return;
     }
@@ -154,13 +156,12 @@ TCommandRun RunCommand(TForm1& form, const QString& answer,
                        Qt::Key key = Qt::Key_unknown) {
   int prompts = 0;
   QString proposed;
-  form.SetFileNamePrompt(
-      [&](quillon::TFileNameQuestion question, const QString& name) {
-        ++prompts;
-        proposed = name;
-        return question == quillon::TFileNameQuestion::kSave ? answer
-                                                              : QString();
-      });
+  form.SetFileNamePrompt([&](quillon::TFileNameQuestion question,
+                             const QString& name) {
+    ++prompts;
+    proposed = name;
+    return question == quillon::TFileNameQuestion::kSave ? answer : QString();
+  });
   TCommandRun run = WorkModalWindows([&] {
     if (key == Qt::Key_unknown) {
       QTest::mouseClick(form.Button1, Qt::LeftButton);
@@ -192,12 +193,11 @@ QLineEdit* FocusedNameField(QFileDialog* dialog) {
 // modal windows that follow.
 TCommandRun RunOpen(TForm1& form, const QString& answer) {
   int prompts = 0;
-  form.SetFileNamePrompt(
-      [&](quillon::TFileNameQuestion question, const QString&) {
-        ++prompts;
-        return question == quillon::TFileNameQuestion::kOpen ? answer
-                                                              : QString();
-      });
+  form.SetFileNamePrompt([&](quillon::TFileNameQuestion question,
+                             const QString&) {
+    ++prompts;
+    return question == quillon::TFileNameQuestion::kOpen ? answer : QString();
+  });
   TCommandRun run = WorkModalWindows(
       [&] { QTest::keyClick(form.Edit1, Qt::Key_O, Qt::ControlModifier); });
   run.prompts = prompts;
@@ -206,11 +206,14 @@ TCommandRun RunOpen(TForm1& form, const QString& answer) {
 
 // Every value the window shows, one "control=value" each.
 QStringList ControlValues(const TForm1& form) {
-  QStringList values{QString("RadioGroup1=%1").arg(form.RadioGroup1->ItemIndex()),
-                     QString("RadioGroup2=%1").arg(form.RadioGroup2->ItemIndex())};
-  for (const QLineEdit* edit : form.Edits()) values << edit->objectName() + "=" + edit->text();
-  for (const QScrollBar* bar : {form.ScrollBar1, form.ScrollBar2, form.ScrollBar3,
-                                form.ScrollBar4, form.ScrollBar5, form.ScrollBar6}) {
+  QStringList values{
+      QString("RadioGroup1=%1").arg(form.RadioGroup1->ItemIndex()),
+      QString("RadioGroup2=%1").arg(form.RadioGroup2->ItemIndex())};
+  for (const QLineEdit* edit : form.Edits())
+    values << edit->objectName() + "=" + edit->text();
+  for (const QScrollBar* bar :
+       {form.ScrollBar1, form.ScrollBar2, form.ScrollBar3, form.ScrollBar4,
+        form.ScrollBar5, form.ScrollBar6}) {
     values << QString("%1=%2").arg(bar->objectName()).arg(bar->value());
   }
   values << "Shape1=" + form.Shape1->BrushColor().name()
@@ -224,13 +227,18 @@ QStringList ControlValuesFor(const TBootConfig& config) {
                      QString("RadioGroup2=%1").arg(config.selectionDefault)};
   for (int i = 0; i < 8; ++i) {
     values << QString("Edit%1=").arg(i + 1) +
-                  quillon::FromWindows1252(i < 4 ? config.names[i] : config.paths[i - 4]);
+                  quillon::FromWindows1252(i < 4 ? config.names[i]
+                                                 : config.paths[i - 4]);
   }
-  const quillon::TBootColor colors[] = {config.textColor, config.backgroundColor};
+  const quillon::TBootColor colors[] = {config.textColor,
+                                        config.backgroundColor};
   for (int i = 0; i < 6; ++i) {
     const quillon::TBootColor color = colors[i / 3];
-    values << QString("ScrollBar%1=%2").arg(i + 1).arg(
-        i % 3 == 0 ? color.red : i % 3 == 1 ? color.green : color.blue);
+    values << QString("ScrollBar%1=%2")
+                  .arg(i + 1)
+                  .arg(i % 3 == 0   ? color.red
+                       : i % 3 == 1 ? color.green
+                                    : color.blue);
   }
   for (int i = 0; i < 2; ++i) {
     const quillon::TScreenColor preview = quillon::PreviewColor(colors[i]);
@@ -254,8 +262,10 @@ TBootConfig EveryFieldChanged() {
 
 void WriteBytes(const QString& fileName, const std::string& bytes) {
   QFile file(fileName);
-  QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable("cannot write " + fileName));
-  QCOMPARE(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+  QVERIFY2(file.open(QIODevice::WriteOnly),
+           qPrintable("cannot write " + fileName));
+  QCOMPARE(file.write(bytes.data(), qint64(bytes.size())),
+           qint64(bytes.size()));
 }
 
 QByteArray ReadAll(const QString& fileName) {
@@ -292,7 +302,9 @@ class TFill : public QWidget {
   TFill(QColor color, QWidget* parent) : QWidget(parent), color_(color) {}
 
  protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), color_); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(rect(), color_);
+  }
 
  private:
   QColor color_;
@@ -376,7 +388,9 @@ class TestForm1 : public QObject {
   template <typename T>
   T* Find(const QString& name) const {
     T* widget = form_->findChild<T*>(name);
-    if (widget == nullptr) qWarning("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
+    if (widget == nullptr)
+      qWarning("no %s named %s", T::staticMetaObject.className(),
+               qPrintable(name));
     return widget;
   }
   // Clicks the window at a client point, so that whichever control is on
@@ -384,7 +398,8 @@ class TestForm1 : public QObject {
   void ClickAt(QPoint point) {
     QWidget* target = form_->childAt(point);
     if (target == nullptr) target = form_.get();
-    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(form_.get(), point));
+    QTest::mouseClick(target, Qt::LeftButton, {},
+                      target->mapFrom(form_.get(), point));
   }
 
   std::unique_ptr<TForm1> form_;
@@ -419,9 +434,10 @@ void TestForm1::window() {
 #endif
   const Qt::WindowFlags flags = form_->windowFlags();
   QVERIFY2(flags & Qt::WindowCloseButtonHint, "no close button");
-  QVERIFY2(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                      Qt::WindowContextHelpButtonHint)),
-           "a title bar button besides close");
+  QVERIFY2(
+      !(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                 Qt::WindowContextHelpButtonHint)),
+      "a title bar button besides close");
   QCOMPARE(form_->size(), QSize(580, 446));
   QCOMPARE(form_->minimumSize(), QSize(580, 446));
   QCOMPARE(form_->maximumSize(), QSize(580, 446));
@@ -448,7 +464,8 @@ void TestForm1::closingEndsTheEventLoop() {
   QTimer::singleShot(0, form_.get(), &QWidget::close);
   QTimer watchdog;
   watchdog.setSingleShot(true);
-  QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  QObject::connect(&watchdog, &QTimer::timeout,
+                   [] { QCoreApplication::exit(1); });
   watchdog.start(5000);
   QCOMPARE(QApplication::exec(), 0);
 }
@@ -489,18 +506,23 @@ void TestForm1::controls() {
   QVERIFY(widget);
   QCOMPARE(widget->parentWidget(), form_.get());
   QCOMPARE(widget->geometry(), geometry);
-  if (auto* group = qobject_cast<QGroupBox*>(widget)) QCOMPARE(group->title(), text);
-  if (auto* edit = qobject_cast<QLineEdit*>(widget)) QCOMPARE(edit->text(), text);
-  if (auto* button = qobject_cast<QPushButton*>(widget)) QCOMPARE(button->text(), text);
+  if (auto* group = qobject_cast<QGroupBox*>(widget))
+    QCOMPARE(group->title(), text);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget))
+    QCOMPARE(edit->text(), text);
+  if (auto* button = qobject_cast<QPushButton*>(widget))
+    QCOMPARE(button->text(), text);
 }
 
 void TestForm1::labelsFitTheirText_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QPoint>("topLeft");
   QTest::addColumn<QString>("text");
-  QTest::newRow("StaticText1") << "StaticText1" << QPoint(40, 32) << "Boot selector";
+  QTest::newRow("StaticText1")
+      << "StaticText1" << QPoint(40, 32) << "Boot selector";
   QTest::newRow("Label1") << "Label1" << QPoint(352, 32) << "Text color :";
-  QTest::newRow("Label2") << "Label2" << QPoint(352, 128) << "Background color :";
+  QTest::newRow("Label2") << "Label2" << QPoint(352, 128)
+                          << "Background color :";
   QTest::newRow("Label3") << "Label3" << QPoint(480, 56) << "Red";
   QTest::newRow("Label4") << "Label4" << QPoint(480, 80) << "Green";
   QTest::newRow("Label5") << "Label5" << QPoint(480, 104) << "Blue";
@@ -518,10 +540,14 @@ void TestForm1::labelsFitTheirText() {
   QCOMPARE(label->text(), text);
   QCOMPARE(label->pos(), topLeft);
   const QSize needed = label->fontMetrics().size(Qt::TextSingleLine, text);
-  QVERIFY2(label->width() >= needed.width() && label->height() >= needed.height(),
-           qPrintable(QString("%1 is %2x%3 but its text needs %4x%5")
-                          .arg(name).arg(label->width()).arg(label->height())
-                          .arg(needed.width()).arg(needed.height())));
+  QVERIFY2(
+      label->width() >= needed.width() && label->height() >= needed.height(),
+      qPrintable(QString("%1 is %2x%3 but its text needs %4x%5")
+                     .arg(name)
+                     .arg(label->width())
+                     .arg(label->height())
+                     .arg(needed.width())
+                     .arg(needed.height())));
   QVERIFY2(label->focusPolicy() == Qt::NoFocus, "a label takes focus");
 }
 
@@ -530,15 +556,22 @@ void TestForm1::rows_data() {
   QTest::addColumn<int>("index");
   QTest::addColumn<QRect>("clientGeometry");
   QTest::addColumn<QString>("caption");
-  static const char* const kCaptions[] = {"", "", "", "", "European firmware",
-                                          "Drannet 0.31", "Kelpie 0.99", "SMC Recovery"};
+  static const char* const kCaptions[] = {"",
+                                          "",
+                                          "",
+                                          "",
+                                          "European firmware",
+                                          "Drannet 0.31",
+                                          "Kelpie 0.99",
+                                          "SMC Recovery"};
   for (int i = 0; i <= 8; ++i) {
     QTest::addRow("RadioGroup1 %d", i)
         << "RadioGroup1" << i << QRect(16, 25 + 40 * i, 319, 40) << QString();
   }
   for (int i = 0; i <= 7; ++i) {
     QTest::addRow("RadioGroup2 %d", i)
-        << "RadioGroup2" << i << QRect(48, 65 + 40 * i, 287, 40) << QString(kCaptions[i]);
+        << "RadioGroup2" << i << QRect(48, 65 + 40 * i, 287, 40)
+        << QString(kCaptions[i]);
   }
 }
 
@@ -562,9 +595,11 @@ void TestForm1::defaults() {
   QVERIFY(form_->RadioGroup1->Button(0)->isChecked());
   QCOMPARE(form_->RadioGroup2->ItemIndex(), 4);
   QCOMPARE(form_->RadioGroup2->Button(4)->text(), QString("European firmware"));
-  for (QScrollBar* bar : {form_->ScrollBar1, form_->ScrollBar2, form_->ScrollBar3})
+  for (QScrollBar* bar :
+       {form_->ScrollBar1, form_->ScrollBar2, form_->ScrollBar3})
     QCOMPARE(bar->value(), 0);
-  for (QScrollBar* bar : {form_->ScrollBar4, form_->ScrollBar5, form_->ScrollBar6})
+  for (QScrollBar* bar :
+       {form_->ScrollBar4, form_->ScrollBar5, form_->ScrollBar6})
     QCOMPARE(bar->value(), 31);
   QCOMPARE(form_->Shape1->BrushColor(), Rgb(0, 0, 0));
   QCOMPARE(form_->Shape2->BrushColor(), Rgb(255, 255, 255));
@@ -572,7 +607,8 @@ void TestForm1::defaults() {
   QCOMPARE(QApplication::focusWidget(), form_->Edit1);
   const std::optional<TBootConfig> config = form_->CollectBootConfig();
   QVERIFY(config);
-  QVERIFY2(*config == quillon::DefaultBootConfig(), "the window does not start on the defaults");
+  QVERIFY2(*config == quillon::DefaultBootConfig(),
+           "the window does not start on the defaults");
 }
 
 void TestForm1::coveredPartsTakeNoClicks() {
@@ -598,7 +634,8 @@ void TestForm1::coveredPartsStayHidden() {
   for (quillon::TRadioGroup* group : {form_->RadioGroup1, form_->RadioGroup2}) {
     for (int i = 0; i < group->Count(); ++i) {
       QRadioButton* button = group->Button(i);
-      auto* paint = new TFill(group == form_->RadioGroup1 ? Qt::red : Qt::blue, button);
+      auto* paint =
+          new TFill(group == form_->RadioGroup1 ? Qt::red : Qt::blue, button);
       paint->setGeometry(button->rect());
       paint->show();
     }
@@ -614,7 +651,8 @@ void TestForm1::coveredPartsStayHidden() {
     return c.blue() - c.green() > 60;
   };
   QVERIFY2(isRed({36, 305}), "fixture broken: RadioGroup1's strip is not red");
-  QVERIFY2(isBlue({196, 85}), "fixture broken: RadioGroup2's strip is not blue");
+  QVERIFY2(isBlue({196, 85}),
+           "fixture broken: RadioGroup2's strip is not blue");
   QVERIFY2(!isRed({200, 300}), "RadioGroup1 shows through RadioGroup2");
   QVERIFY2(!isRed({44, 200}), "RadioGroup1 shows through RadioGroup2's frame");
   QVERIFY2(!isRed({60, 40}), "RadioGroup1 shows through StaticText1");
@@ -636,7 +674,8 @@ void TestForm1::radioGroupsKeepOneSelection() {
   QVERIFY(radioGroup);
   auto checkedCount = [&] {
     int count = 0;
-    for (int i = 0; i < radioGroup->Count(); ++i) count += radioGroup->Button(i)->isChecked();
+    for (int i = 0; i < radioGroup->Count(); ++i)
+      count += radioGroup->Button(i)->isChecked();
     return count;
   };
   QRadioButton* selected = radioGroup->Button(start);
@@ -650,27 +689,42 @@ void TestForm1::radioGroupsKeepOneSelection() {
   QTest::keyClick(selected, Qt::Key_Down);
   QCOMPARE(radioGroup->ItemIndex(), start + 1);
   QCOMPARE(checkedCount(), 1);
-  for (int i = 0; i < 12; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  for (int i = 0; i < 12; ++i)
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
   QCOMPARE(radioGroup->ItemIndex(), radioGroup->Count() - 1);
-  for (int i = 0; i < 12; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  for (int i = 0; i < 12; ++i)
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
   QCOMPARE(radioGroup->ItemIndex(), 0);
   QCOMPARE(checkedCount(), 1);
   QCOMPARE(QApplication::focusWidget(), radioGroup->Button(0));
 }
 
 void TestForm1::tabOrder() {
-  const QList<QWidget*> expected{
-      form_->Edit1, form_->Edit2, form_->Edit3, form_->Edit4, form_->Edit5,
-      form_->Edit6, form_->Edit7, form_->Edit8, form_->RadioGroup1->Button(0),
-      form_->RadioGroup2->Button(4), form_->Button1, form_->ScrollBar1,
-      form_->ScrollBar2, form_->ScrollBar3, form_->ScrollBar4,
-      form_->ScrollBar5, form_->ScrollBar6, form_->Edit1};
+  const QList<QWidget*> expected{form_->Edit1,
+                                 form_->Edit2,
+                                 form_->Edit3,
+                                 form_->Edit4,
+                                 form_->Edit5,
+                                 form_->Edit6,
+                                 form_->Edit7,
+                                 form_->Edit8,
+                                 form_->RadioGroup1->Button(0),
+                                 form_->RadioGroup2->Button(4),
+                                 form_->Button1,
+                                 form_->ScrollBar1,
+                                 form_->ScrollBar2,
+                                 form_->ScrollBar3,
+                                 form_->ScrollBar4,
+                                 form_->ScrollBar5,
+                                 form_->ScrollBar6,
+                                 form_->Edit1};
   auto walk = [&](Qt::Key key, const QList<QWidget*>& stops) {
     for (qsizetype i = 1; i < stops.size(); ++i) {
       QTest::keyClick(QApplication::focusWidget(), key);
       QWidget* now = QApplication::focusWidget();
       QVERIFY2(now == stops[i],
-               qPrintable(QString("stop %1 is %2, expected %3").arg(i)
+               qPrintable(QString("stop %1 is %2, expected %3")
+                              .arg(i)
                               .arg(now ? now->objectName() : "nothing")
                               .arg(stops[i]->objectName())));
     }
@@ -703,8 +757,10 @@ void TestForm1::scrollBarsStepByOne() {
   };
   auto expectValue = [&](int value, const char* how) {
     QVERIFY2(scrollBar->value() == value,
-             qPrintable(QString("after %1: %2, expected %3").arg(how)
-                            .arg(scrollBar->value()).arg(value)));
+             qPrintable(QString("after %1: %2, expected %3")
+                            .arg(how)
+                            .arg(scrollBar->value())
+                            .arg(value)));
     QVERIFY2(swatchChannel() == value * 8,
              qPrintable(QString("swatch did not follow %1").arg(how)));
   };
@@ -735,7 +791,8 @@ void TestForm1::scrollBarsStepByOne() {
 
   // Drag the thumb beyond the right end, though not so far that the
   // Windows styles snap it back (as Windows does past a set distance).
-  const QPoint thumb = ScrollBarPart(scrollBar, QStyle::SC_ScrollBarSlider).center();
+  const QPoint thumb =
+      ScrollBarPart(scrollBar, QStyle::SC_ScrollBarSlider).center();
   const QPoint beyond(scrollBar->width() + 20, thumb.y());
   QTest::mousePress(scrollBar, Qt::LeftButton, {}, thumb);
   QMouseEvent move(QEvent::MouseMove, QPointF(beyond),
@@ -767,28 +824,31 @@ void TestForm1::swatches_data() {
   QTest::addColumn<QList<int>>("bars");  // positions of ScrollBar1..6, in turn
   QTest::addColumn<QColor>("shape1");
   QTest::addColumn<QColor>("shape2");
-  QTest::newRow("untouched") << QList<int>{0, 0, 0, 31, 31, 31} << Rgb(0, 0, 0)
-                             << Rgb(255, 255, 255);
-  QTest::newRow("ScrollBar5 to 30") << QList<int>{0, 0, 0, 31, 30, 31}
-                                    << Rgb(0, 0, 0) << Rgb(248, 240, 248);
+  QTest::newRow("untouched")
+      << QList<int>{0, 0, 0, 31, 31, 31} << Rgb(0, 0, 0) << Rgb(255, 255, 255);
+  QTest::newRow("ScrollBar5 to 30")
+      << QList<int>{0, 0, 0, 31, 30, 31} << Rgb(0, 0, 0) << Rgb(248, 240, 248);
   QTest::newRow("text 1, 2, 3") << QList<int>{1, 2, 3, 31, 31, 31}
                                 << Rgb(8, 16, 24) << Rgb(255, 255, 255);
   QTest::newRow("text blue only") << QList<int>{0, 0, 31, 31, 31, 31}
                                   << Rgb(0, 0, 248) << Rgb(255, 255, 255);
-  QTest::newRow("background red 0") << QList<int>{0, 0, 0, 0, 31, 31}
-                                    << Rgb(0, 0, 0) << Rgb(0, 248, 248);
-  QTest::newRow("background there and back") << QList<int>{0, 0, 0, 31, 31, 31, 30, 31}
-                                              << Rgb(0, 0, 0) << Rgb(248, 248, 248);
+  QTest::newRow("background red 0")
+      << QList<int>{0, 0, 0, 0, 31, 31} << Rgb(0, 0, 0) << Rgb(0, 248, 248);
+  QTest::newRow("background there and back")
+      << QList<int>{0, 0, 0, 31, 31, 31, 30, 31} << Rgb(0, 0, 0)
+      << Rgb(248, 248, 248);
 }
 
 void TestForm1::swatches() {
   QFETCH(QList<int>, bars);
   QFETCH(QColor, shape1);
   QFETCH(QColor, shape2);
-  QScrollBar* const all[] = {form_->ScrollBar1, form_->ScrollBar2, form_->ScrollBar3,
-                             form_->ScrollBar4, form_->ScrollBar5, form_->ScrollBar6};
+  QScrollBar* const all[] = {form_->ScrollBar1, form_->ScrollBar2,
+                             form_->ScrollBar3, form_->ScrollBar4,
+                             form_->ScrollBar5, form_->ScrollBar6};
   // Entries past the sixth are further moves of ScrollBar6.
-  for (qsizetype i = 0; i < bars.size(); ++i) all[std::min<qsizetype>(i, 5)]->setValue(bars[i]);
+  for (qsizetype i = 0; i < bars.size(); ++i)
+    all[std::min<qsizetype>(i, 5)]->setValue(bars[i]);
   QCOMPARE(form_->Shape1->BrushColor(), shape1);
   QCOMPARE(form_->Shape2->BrushColor(), shape2);
   // What is on screen, inside the outline.
@@ -804,26 +864,43 @@ void TestForm1::editsKeepWritableText_data() {
   QTest::addColumn<QString>("input");
   QTest::addColumn<QString>("expected");
   const QString kept = "kept";
-  QTest::newRow("paste CR LF") << "paste" << "one\r\ntwo\n" << "keptone two";
-  QTest::newRow("paste a path with its line end") << "paste" << "gp:\\a.fxe\n" << "keptgp:\\a.fxe";
-  QTest::newRow("drop CR LF") << "drop" << "a\r\nb" << "kepta b";
-  QTest::newRow("type Western European") << "type" << QString::fromUtf8("Café €ß") << QString::fromUtf8("keptCafé €ß");
-  QTest::newRow("paste Western European") << "paste" << QString::fromUtf8("Ærø ‰") << QString::fromUtf8("keptÆrø ‰");
-  QTest::newRow("type a letter the set lacks") << "type" << QString::fromUtf8("aĀb") << "keptab";
-  QTest::newRow("paste a letter the set lacks") << "paste" << QString::fromUtf8("aĀb") << kept;
-  QTest::newRow("drop a letter the set lacks") << "drop" << QString::fromUtf8("中文") << kept;
+  QTest::newRow("paste CR LF") << "paste"
+                               << "one\r\ntwo\n"
+                               << "keptone two";
+  QTest::newRow("paste a path with its line end") << "paste"
+                                                  << "gp:\\a.fxe\n"
+                                                  << "keptgp:\\a.fxe";
+  QTest::newRow("drop CR LF") << "drop"
+                              << "a\r\nb"
+                              << "kepta b";
+  QTest::newRow("type Western European")
+      << "type" << QString::fromUtf8("Café €ß")
+      << QString::fromUtf8("keptCafé €ß");
+  QTest::newRow("paste Western European")
+      << "paste" << QString::fromUtf8("Ærø ‰")
+      << QString::fromUtf8("keptÆrø ‰");
+  QTest::newRow("type a letter the set lacks")
+      << "type" << QString::fromUtf8("aĀb") << "keptab";
+  QTest::newRow("paste a letter the set lacks")
+      << "paste" << QString::fromUtf8("aĀb") << kept;
+  QTest::newRow("drop a letter the set lacks")
+      << "drop" << QString::fromUtf8("中文") << kept;
   QTest::newRow("paste an emoji") << "paste" << QString::fromUtf8("x😀") << kept;
   // A converter may map a look-alike to its ASCII twin; that is refused too.
-  QTest::newRow("paste a fullwidth letter") << "paste" << QString::fromUtf8("ａ") << kept;
+  QTest::newRow("paste a fullwidth letter")
+      << "paste" << QString::fromUtf8("ａ") << kept;
   // Composed, "e" + U+0301 is "é", which the set has.
-  QTest::newRow("paste a decomposed letter") << "paste" << QString::fromUtf8("Cafe\u0301")
-                                             << QString::fromUtf8("keptCafe\u0301");
-  QTest::newRow("paste a tab") << "paste" << "a\tb" << kept;
+  QTest::newRow("paste a decomposed letter")
+      << "paste" << QString::fromUtf8("Cafe\u0301")
+      << QString::fromUtf8("keptCafe\u0301");
+  QTest::newRow("paste a tab") << "paste"
+                               << "a\tb" << kept;
   QTest::newRow("paste DEL") << "paste" << QString("a\x7f") << kept;
   // U+0081 would be byte 0x81, which the set leaves undefined.
-  QTest::newRow("paste a C1 control") << "paste" << QString(QChar(0x81)) << kept;
-  QTest::newRow("paste past 32767 characters") << "paste" << QString(40000, u'x')
-                                               << kept + QString(40000, u'x');
+  QTest::newRow("paste a C1 control")
+      << "paste" << QString(QChar(0x81)) << kept;
+  QTest::newRow("paste past 32767 characters")
+      << "paste" << QString(40000, u'x') << kept + QString(40000, u'x');
 }
 
 void TestForm1::editsKeepWritableText() {
@@ -860,16 +937,26 @@ void TestForm1::accessibleNames_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("accessibleName");
   // The group's name is its container's, not repeated in each button.
-  QTest::newRow("b0") << "RadioGroup1Button0" << "Boot selector";
-  QTest::newRow("b3") << "RadioGroup1Button3" << "Lumo, entry 3";
-  QTest::newRow("b8") << "RadioGroup1Button8" << "SMC Recovery, entry 8";
-  QTest::newRow("s3") << "RadioGroup2Button2" << "Lumo, entry 3";
-  QTest::newRow("s8") << "RadioGroup2Button7" << "SMC Recovery, entry 8";
-  QTest::newRow("Edit3") << "Edit3" << "Name of entry 3";
-  QTest::newRow("Edit7") << "Edit7" << "Path of entry 3";
-  QTest::newRow("ScrollBar5") << "ScrollBar5" << "Background color Green";
-  QTest::newRow("Shape1") << "Shape1" << "Text color preview";
-  QTest::newRow("Shape2") << "Shape2" << "Background color preview";
+  QTest::newRow("b0") << "RadioGroup1Button0"
+                      << "Boot selector";
+  QTest::newRow("b3") << "RadioGroup1Button3"
+                      << "Lumo, entry 3";
+  QTest::newRow("b8") << "RadioGroup1Button8"
+                      << "SMC Recovery, entry 8";
+  QTest::newRow("s3") << "RadioGroup2Button2"
+                      << "Lumo, entry 3";
+  QTest::newRow("s8") << "RadioGroup2Button7"
+                      << "SMC Recovery, entry 8";
+  QTest::newRow("Edit3") << "Edit3"
+                         << "Name of entry 3";
+  QTest::newRow("Edit7") << "Edit7"
+                         << "Path of entry 3";
+  QTest::newRow("ScrollBar5") << "ScrollBar5"
+                              << "Background color Green";
+  QTest::newRow("Shape1") << "Shape1"
+                          << "Text color preview";
+  QTest::newRow("Shape2") << "Shape2"
+                          << "Background color preview";
 }
 
 void TestForm1::accessibleNames() {
@@ -877,7 +964,8 @@ void TestForm1::accessibleNames() {
   QFETCH(QString, accessibleName);
   QWidget* widget = Find<QWidget>(name);
   QVERIFY(widget);
-  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+  QAccessibleInterface* accessible =
+      QAccessible::queryAccessibleInterface(widget);
   QVERIFY(accessible);
   QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
 }
@@ -897,36 +985,54 @@ void TestForm1::textPieces_data() {
   const int before = int(TTextPiece::kBefore);
   const int after = int(TTextPiece::kAfter);
   // A word runs to the start of the next one.
-  QTest::newRow("word with its space") << name << word << at << 3 << "Fennick " << 0 << 8;
+  QTest::newRow("word with its space")
+      << name << word << at << 3 << "Fennick " << 0 << 8;
   QTest::newRow("last word") << name << word << at << 11 << "1.5b" << 8 << 12;
   // Where Qt's own interface never returns.
-  QTest::newRow("word at the end") << name << word << at << 12 << "" << 12 << 12;
-  QTest::newRow("word before the end") << name << word << before << 12 << "1.5b" << 8 << 12;
-  QTest::newRow("word after the last") << name << word << after << 9 << "" << 12 << 12;
-  QTest::newRow("word before the first") << name << word << before << 2 << "" << 0 << 0;
-  QTest::newRow("word after the first") << name << word << after << 0 << "1.5b" << 8 << 12;
-  QTest::newRow("path") << "gp:\\gpmm\\lumo.fxe" << word << at << 5 << "gpmm\\" << 4 << 9;
-  QTest::newRow("leading spaces") << "  ab" << word << at << 0 << "  " << 0 << 2;
+  QTest::newRow("word at the end")
+      << name << word << at << 12 << "" << 12 << 12;
+  QTest::newRow("word before the end")
+      << name << word << before << 12 << "1.5b" << 8 << 12;
+  QTest::newRow("word after the last")
+      << name << word << after << 9 << "" << 12 << 12;
+  QTest::newRow("word before the first")
+      << name << word << before << 2 << "" << 0 << 0;
+  QTest::newRow("word after the first")
+      << name << word << after << 0 << "1.5b" << 8 << 12;
+  QTest::newRow("path") << "gp:\\gpmm\\lumo.fxe" << word << at << 5 << "gpmm\\"
+                        << 4 << 9;
+  QTest::newRow("leading spaces")
+      << "  ab" << word << at << 0 << "  " << 0 << 2;
   const int sentence = QAccessible::SentenceBoundary;
-  QTest::newRow("sentence") << "One. Two." << sentence << at << 6 << "Two." << 5 << 9;
-  QTest::newRow("sentence at the end") << "One. Two." << sentence << at << 9 << "" << 9 << 9;
-  QTest::newRow("sentence before the end") << "One. Two." << sentence << before << 9 << "Two." << 5 << 9;
+  QTest::newRow("sentence")
+      << "One. Two." << sentence << at << 6 << "Two." << 5 << 9;
+  QTest::newRow("sentence at the end")
+      << "One. Two." << sentence << at << 9 << "" << 9 << 9;
+  QTest::newRow("sentence before the end")
+      << "One. Two." << sentence << before << 9 << "Two." << 5 << 9;
   // The cursor at the end of a line is still on it.
   const int line = QAccessible::LineBoundary;
-  QTest::newRow("line at the end") << "Lumo" << line << at << 4 << "Lumo" << 0 << 4;
+  QTest::newRow("line at the end")
+      << "Lumo" << line << at << 4 << "Lumo" << 0 << 4;
   QTest::newRow("line before") << "Lumo" << line << before << 4 << "" << 0 << 0;
   QTest::newRow("line after") << "Lumo" << line << after << 0 << "" << 4 << 4;
-  QTest::newRow("paragraph") << "Lumo" << int(QAccessible::ParagraphBoundary) << at << 2 << "Lumo" << 0 << 4;
-  QTest::newRow("whole text") << "Lumo" << int(QAccessible::NoBoundary) << at << 4 << "Lumo" << 0 << 4;
+  QTest::newRow("paragraph") << "Lumo" << int(QAccessible::ParagraphBoundary)
+                             << at << 2 << "Lumo" << 0 << 4;
+  QTest::newRow("whole text")
+      << "Lumo" << int(QAccessible::NoBoundary) << at << 4 << "Lumo" << 0 << 4;
   const int character = QAccessible::CharBoundary;
-  QTest::newRow("char at the end") << "Lumo" << character << at << 4 << "" << 4 << 4;
-  QTest::newRow("char before the end") << "Lumo" << character << before << 4 << "o" << 3 << 4;
-  QTest::newRow("char before the start") << "Lumo" << character << before << 0 << "" << 0 << 0;
-  QTest::newRow("surrogate pair") << QString::fromUtf8("a😀b") << character << at << 1
-                                  << QString::fromUtf8("😀") << 1 << 3;
-  QTest::newRow("after a surrogate pair") << QString::fromUtf8("a😀b") << character << after << 1
-                                          << "b" << 3 << 4;
-  QTest::newRow("-1 is the end") << "Lumo" << character << before << -1 << "o" << 3 << 4;
+  QTest::newRow("char at the end")
+      << "Lumo" << character << at << 4 << "" << 4 << 4;
+  QTest::newRow("char before the end")
+      << "Lumo" << character << before << 4 << "o" << 3 << 4;
+  QTest::newRow("char before the start")
+      << "Lumo" << character << before << 0 << "" << 0 << 0;
+  QTest::newRow("surrogate pair") << QString::fromUtf8("a😀b") << character << at
+                                  << 1 << QString::fromUtf8("😀") << 1 << 3;
+  QTest::newRow("after a surrogate pair")
+      << QString::fromUtf8("a😀b") << character << after << 1 << "b" << 3 << 4;
+  QTest::newRow("-1 is the end")
+      << "Lumo" << character << before << -1 << "o" << 3 << 4;
   QTest::newRow("past the end") << "Lumo" << word << at << 5 << "" << -1 << -1;
   QTest::newRow("below 0") << "Lumo" << line << at << -2 << "" << -1 << -1;
   QTest::newRow("empty word") << "" << word << at << 0 << "" << 0 << 0;
@@ -944,7 +1050,8 @@ void TestForm1::textPieces() {
   int gotStart = -9;
   int gotEnd = -9;
   QCOMPARE(quillon::TextPiece(text, QAccessible::TextBoundaryType(boundary),
-                              quillon::TTextPiece(which), offset, &gotStart, &gotEnd),
+                              quillon::TTextPiece(which), offset, &gotStart,
+                              &gotEnd),
            piece);
   QCOMPARE(gotStart, start);
   QCOMPARE(gotEnd, end);
@@ -976,9 +1083,10 @@ void TestForm1::editTextQueriesAnswer() {
   const QString shown = edit->text();
   const int length = int(shown.size());
   QCOMPARE(iface->characterCount(), length);
-  for (int boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary,
-                       QAccessible::SentenceBoundary, QAccessible::ParagraphBoundary,
-                       QAccessible::LineBoundary, QAccessible::NoBoundary}) {
+  for (int boundary :
+       {QAccessible::CharBoundary, QAccessible::WordBoundary,
+        QAccessible::SentenceBoundary, QAccessible::ParagraphBoundary,
+        QAccessible::LineBoundary, QAccessible::NoBoundary}) {
     for (int offset = -2; offset <= length + 1; ++offset) {
       for (int which = 0; which < 3; ++which) {
         int start = -9;
@@ -988,9 +1096,15 @@ void TestForm1::editTextQueriesAnswer() {
             which == 0   ? iface->textBeforeOffset(offset, type, &start, &end)
             : which == 1 ? iface->textAtOffset(offset, type, &start, &end)
                          : iface->textAfterOffset(offset, type, &start, &end);
-        const QString where = QString("boundary %1, offset %2 of %3, query %4 gave %5 [%6, %7)")
-                                  .arg(boundary).arg(offset).arg(length).arg(which)
-                                  .arg(piece).arg(start).arg(end);
+        const QString where =
+            QString("boundary %1, offset %2 of %3, query %4 gave %5 [%6, %7)")
+                .arg(boundary)
+                .arg(offset)
+                .arg(length)
+                .arg(which)
+                .arg(piece)
+                .arg(start)
+                .arg(end);
         const bool outside = offset < -1 || offset > length;
         QVERIFY2(outside ? start == -1 && end == -1 && piece.isEmpty()
                          : 0 <= start && start <= end && end <= length &&
@@ -1004,14 +1118,17 @@ void TestForm1::editTextQueriesAnswer() {
     int start = -9;
     int end = -9;
     iface->attributes(length, &start, &end);
-    QVERIFY2(start == 0 && end == length, "the attribute run is not the whole text");
+    QVERIFY2(start == 0 && end == length,
+             "the attribute run is not the whole text");
   }
 }
 
 void TestForm1::editsTakeOnlyWritableTextFromAssistiveTechnology() {
   QLineEdit* edit = form_->Edit3;
-  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
-  QAccessibleEditableTextInterface* editable = accessible->editableTextInterface();
+  QAccessibleInterface* accessible =
+      QAccessible::queryAccessibleInterface(edit);
+  QAccessibleEditableTextInterface* editable =
+      accessible->editableTextInterface();
   QVERIFY(editable);
   editable->insertText(4, QString::fromUtf8(" Ā"));
   QCOMPARE(edit->text(), QString("Lumo"));
@@ -1025,7 +1142,8 @@ void TestForm1::editsTakeOnlyWritableTextFromAssistiveTechnology() {
   QCOMPARE(edit->text(), QString("Lumo"));
   // A read-only edit offers no editing at all.
   edit->setReadOnly(true);
-  QVERIFY2(!accessible->editableTextInterface(), "a read-only edit is editable");
+  QVERIFY2(!accessible->editableTextInterface(),
+           "a read-only edit is editable");
   accessible->setText(QAccessible::Value, "Changed");
   QCOMPARE(edit->text(), QString("Lumo"));
 }
@@ -1035,15 +1153,21 @@ void TestForm1::colorDescriptions_data() {
   QTest::addColumn<QString>("description");
   QTest::newRow("black") << Rgb(0, 0, 0) << "black: red 0, green 0, blue 0";
   // Shape2's start and what its bars stand for read the same.
-  QTest::newRow("pure white") << Rgb(255, 255, 255) << "white: red 31, green 31, blue 31";
-  QTest::newRow("device white") << Rgb(248, 248, 248) << "white: red 31, green 31, blue 31";
-  QTest::newRow("near white") << Rgb(248, 240, 248) << "white: red 31, green 30, blue 31";
-  QTest::newRow("grey") << Rgb(128, 128, 128) << "grey: red 16, green 16, blue 16";
+  QTest::newRow("pure white")
+      << Rgb(255, 255, 255) << "white: red 31, green 31, blue 31";
+  QTest::newRow("device white")
+      << Rgb(248, 248, 248) << "white: red 31, green 31, blue 31";
+  QTest::newRow("near white")
+      << Rgb(248, 240, 248) << "white: red 31, green 30, blue 31";
+  QTest::newRow("grey") << Rgb(128, 128, 128)
+                        << "grey: red 16, green 16, blue 16";
   QTest::newRow("red") << Rgb(248, 0, 0) << "red: red 31, green 0, blue 0";
   QTest::newRow("cyan") << Rgb(0, 240, 248) << "cyan: red 0, green 30, blue 31";
-  QTest::newRow("dark blue") << Rgb(0, 0, 80) << "dark blue: red 0, green 0, blue 10";
+  QTest::newRow("dark blue")
+      << Rgb(0, 0, 80) << "dark blue: red 0, green 0, blue 10";
   QTest::newRow("brown") << Rgb(120, 64, 0) << "brown: red 15, green 8, blue 0";
-  QTest::newRow("light green") << Rgb(160, 248, 160) << "light green: red 20, green 31, blue 20";
+  QTest::newRow("light green")
+      << Rgb(160, 248, 160) << "light green: red 20, green 31, blue 20";
 }
 
 void TestForm1::colorDescriptions() {
@@ -1061,18 +1185,22 @@ void TestForm1::commandWritesTheWindow_data() {
   QTest::addColumn<int>("backgroundGreen");
   QTest::addColumn<QByteArray>("head");
   QTest::addColumn<QByteArray>("tail");
-  QTest::newRow("untouched") << 0 << 4 << QString() << QByteArray("Lumo") << 0 << 31
-                             << QByteArray("ze\r\n") << QByteArray("\x01\x00\xFF\xFF", 4);
-  QTest::newRow("row 3, SMC Recovery") << 3 << 7 << QString() << QByteArray("Lumo") << 0 << 31
-                                       << QByteArray("ch\r\n") << QByteArray("\x01\x00\xFF\xFF", 4);
-  QTest::newRow("row 8, entry 1") << 8 << 0 << QString() << QByteArray("Lumo") << 0 << 31
-                                  << QByteArray("ha\r\n") << QByteArray("\x01\x00\xFF\xFF", 4);
+  QTest::newRow("untouched")
+      << 0 << 4 << QString() << QByteArray("Lumo") << 0 << 31
+      << QByteArray("ze\r\n") << QByteArray("\x01\x00\xFF\xFF", 4);
+  QTest::newRow("row 3, SMC Recovery")
+      << 3 << 7 << QString() << QByteArray("Lumo") << 0 << 31
+      << QByteArray("ch\r\n") << QByteArray("\x01\x00\xFF\xFF", 4);
+  QTest::newRow("row 8, entry 1")
+      << 8 << 0 << QString() << QByteArray("Lumo") << 0 << 31
+      << QByteArray("ha\r\n") << QByteArray("\x01\x00\xFF\xFF", 4);
   // 0x003F = blue 31; 0xFFBF = background green 30.
   QTest::newRow("8-bit name and colors")
-      << 0 << 4 << QString::fromUtf8("Café €") << QByteArray("Caf\xE9 \x80") << 31 << 30 << QByteArray("ze\r\n")
-      << QByteArray("\x3F\x00\xBF\xFF", 4);
-  QTest::newRow("empty name") << 0 << 4 << QString("") << QByteArray() << 0 << 31 << QByteArray("ze\r\n")
-                              << QByteArray("\x01\x00\xFF\xFF", 4);
+      << 0 << 4 << QString::fromUtf8("Café €") << QByteArray("Caf\xE9 \x80")
+      << 31 << 30 << QByteArray("ze\r\n") << QByteArray("\x3F\x00\xBF\xFF", 4);
+  QTest::newRow("empty name")
+      << 0 << 4 << QString("") << QByteArray() << 0 << 31
+      << QByteArray("ze\r\n") << QByteArray("\x01\x00\xFF\xFF", 4);
 }
 
 void TestForm1::commandWritesTheWindow() {
@@ -1115,7 +1243,8 @@ void TestForm1::commandWritesTheWindow() {
   QCOMPARE(run.box->text, QString("Done."));
   QCOMPARE(run.box->title, QString("!"));
   QCOMPARE(run.box->icon, QMessageBox::NoIcon);
-  QCOMPARE(run.box->buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+  QCOMPARE(run.box->buttons,
+           QList<QMessageBox::StandardButton>{QMessageBox::Ok});
   // Heard as a success, not as an alert named "!".
   QCOMPARE(run.box->role, QAccessible::Dialog);
   QCOMPARE(run.box->name, QString("Success"));
@@ -1203,8 +1332,10 @@ void TestForm1::cancelWritesNothing() {
   QCOMPARE(run.prompts, 1);
   QVERIFY2(!run.box, "a box after cancel");
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
-  QCOMPARE(QDir(folder_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
-           QStringList());
+  QCOMPARE(
+      QDir(folder_->path())
+          .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+      QStringList());
 
   // After a confirmed run, a cancelled one leaves that file alone.
   const QString fileName = folder_->filePath("boot.ini");
@@ -1216,8 +1347,10 @@ void TestForm1::cancelWritesNothing() {
   QCOMPARE(run.prompts, 1);
   QVERIFY2(!run.box, "a box after cancel");
   QCOMPARE(ReadAll(fileName), first);
-  QCOMPARE(QDir(folder_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
-           QStringList{"boot.ini"});
+  QCOMPARE(
+      QDir(folder_->path())
+          .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+      QStringList{"boot.ini"});
 }
 
 void TestForm1::secondRunReusesTheName() {
@@ -1251,7 +1384,8 @@ void TestForm1::failureShowsTheErrorBox_data() {
       << QString::fromStdString(quillon::IoFailureText(missingFolder)) + ".";
 #ifdef __linux__
   // Creating files in /sys is refused even to root.
-  QTest::newRow("access denied") << "/sys/boot.ini" << QString::fromUtf8("Accès au fichier refusé.");
+  QTest::newRow("access denied")
+      << "/sys/boot.ini" << QString::fromUtf8("Accès au fichier refusé.");
 #endif
 }
 
@@ -1266,7 +1400,8 @@ void TestForm1::failureShowsTheErrorBox() {
   QCOMPARE(run.box->text, text);
   QCOMPARE(run.box->title, quillon::ApplicationTitle());
   QCOMPARE(run.box->icon, QMessageBox::Critical);
-  QCOMPARE(run.box->buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+  QCOMPARE(run.box->buttons,
+           QList<QMessageBox::StandardButton>{QMessageBox::Ok});
   QCOMPARE(run.box->role, QAccessible::AlertMessage);
   QCOMPARE(run.box->iconName, QString("Error"));
   QVERIFY2(run.box->textAttributes.contains("language:fr;"),
@@ -1290,7 +1425,9 @@ void TestForm1::unwritableTextRefusesTheCommand() {
   const TCommandRun run = RunCommand(*form_, fileName);
   QVERIFY(run.box);
   QCOMPARE(run.box->icon, QMessageBox::Critical);
-  QCOMPARE(run.box->text, QString("Name of entry 3 holds a character that boot.ini cannot carry."));
+  QCOMPARE(
+      run.box->text,
+      QString("Name of entry 3 holds a character that boot.ini cannot carry."));
   // Only the system's failure texts are French.
   QVERIFY2(run.box->textAttributes.contains("language:en"),
            qPrintable("the English text says " + run.box->textAttributes));
@@ -1301,8 +1438,10 @@ void TestForm1::bootText_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<QByteArray>("bytes");  // empty: refused
   QTest::newRow("ASCII") << "gp:\\a.fxe" << QByteArray("gp:\\a.fxe");
-  QTest::newRow("euro and e acute") << QString::fromUtf8("€é") << QByteArray("\x80\xe9");
-  QTest::newRow("decomposed e acute") << QString::fromUtf8("e\u0301") << QByteArray("\xe9");
+  QTest::newRow("euro and e acute")
+      << QString::fromUtf8("€é") << QByteArray("\x80\xe9");
+  QTest::newRow("decomposed e acute")
+      << QString::fromUtf8("e\u0301") << QByteArray("\xe9");
   QTest::newRow("no byte for it") << QString::fromUtf8("Ā") << QByteArray();
   QTest::newRow("tab") << "a\tb" << QByteArray();
   QTest::newRow("line feed") << "a\nb" << QByteArray();
@@ -1332,7 +1471,8 @@ void TestForm1::unreadableBootText_data() {
   QTest::newRow("NUL") << QByteArray("a\0b", 3);
   QTest::newRow("DEL") << QByteArray("\x7f");
   for (const char undefined : {'\x81', '\x8d', '\x8f', '\x90', '\x9d'}) {
-    QTest::addRow("undefined 0x%02x", undefined & 0xff) << QByteArray(1, undefined);
+    QTest::addRow("undefined 0x%02x", undefined & 0xff)
+        << QByteArray(1, undefined);
   }
 }
 
@@ -1368,9 +1508,10 @@ void TestForm1::windows1252Table() {
 void TestForm1::anyFailureOfACommandIsShown() {
   // Whatever a command throws must reach the error box, not Qt's event
   // loop, and the window must carry on.
-  form_->SetFileNamePrompt([](quillon::TFileNameQuestion, const QString&) -> QString {
-    throw std::runtime_error("Something unforeseen");
-  });
+  form_->SetFileNamePrompt(
+      [](quillon::TFileNameQuestion, const QString&) -> QString {
+        throw std::runtime_error("Something unforeseen");
+      });
   const TCommandRun run = WorkModalWindows(
       [&] { QTest::mouseClick(form_->Button1, Qt::LeftButton); });
   QVERIFY(run.box);
@@ -1409,7 +1550,8 @@ void TestForm1::openThroughTheDialog() {
   QCOMPARE(dialog->objectName(), QString("OpenDialog1"));
   QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
   QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
-  QCOMPARE(dialog->nameFilters(), QStringList{"Gp32 boot configuration (boot.ini)"});
+  QCOMPARE(dialog->nameFilters(),
+           QStringList{"Gp32 boot configuration (boot.ini)"});
 
   // "Make boot.ini" proposes the file read, and writes back its bytes.
   const QByteArray read = ReadAll(fileName);
@@ -1429,7 +1571,8 @@ void TestForm1::openingRepaintsShape2() {
   quillon::WriteBootIni(fileName.toStdString(), quillon::DefaultBootConfig());
   form_->OpenBootIni(fileName);
   QCOMPARE(form_->Shape2->BrushColor(), Rgb(248, 248, 248));
-  QCOMPARE(ControlValues(*form_), ControlValuesFor(quillon::DefaultBootConfig()));
+  QCOMPARE(ControlValues(*form_),
+           ControlValuesFor(quillon::DefaultBootConfig()));
   QCOMPARE(form_->FileName(), fileName);
 }
 
@@ -1437,15 +1580,17 @@ void TestForm1::dropOpensTheFile_data() {
   QTest::addColumn<QString>("target");  // the widget under the drop
   QTest::addColumn<QPoint>("pos");      // in the target
   QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-  QTest::newRow("window") << "Form1" << QPoint(450, 350) << Qt::KeyboardModifiers();
-  QTest::newRow("swatch, which takes no drops") << "Shape1" << QPoint(10, 10)
-                                                << Qt::KeyboardModifiers();
+  QTest::newRow("window") << "Form1" << QPoint(450, 350)
+                          << Qt::KeyboardModifiers();
+  QTest::newRow("swatch, which takes no drops")
+      << "Shape1" << QPoint(10, 10) << Qt::KeyboardModifiers();
   // An edit takes dropped text; a file still goes to the window.
   QTest::newRow("edit") << "Edit1" << QPoint(20, 10) << Qt::KeyboardModifiers();
   // Shift makes the drag propose a move, which would have the source
   // delete the file: it is taken as a copy.
-  QTest::newRow("proposed as a move") << "Form1" << QPoint(450, 350)
-                                      << Qt::KeyboardModifiers(Qt::ShiftModifier);
+  QTest::newRow("proposed as a move")
+      << "Form1" << QPoint(450, 350)
+      << Qt::KeyboardModifiers(Qt::ShiftModifier);
 }
 
 void TestForm1::dropOpensTheFile() {
@@ -1459,24 +1604,25 @@ void TestForm1::dropOpensTheFile() {
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile(fileName)});
   mime.setText(fileName);  // as file managers add
-  const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+  const Qt::DropActions possible =
+      Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 
-  const TCommandRun run = WorkModalWindows(
-      [&] {
-        QDragEnterEvent enter(pos, possible, &mime, Qt::LeftButton, modifiers);
-        if (modifiers & Qt::ShiftModifier) QCOMPARE(enter.proposedAction(), Qt::MoveAction);
-        QApplication::sendEvent(widget, &enter);
-        QVERIFY2(enter.isAccepted(), "the drag was not taken");
-        QDragMoveEvent move(pos, possible, &mime, Qt::LeftButton, modifiers);
-        QApplication::sendEvent(widget, &move);
-        QVERIFY2(move.isAccepted(), "the drag was not taken as it moved");
-        QDropEvent drop(QPointF(pos), possible, &mime, Qt::LeftButton, modifiers);
-        QApplication::sendEvent(widget, &drop);
-        QVERIFY2(drop.isAccepted(), "the drop was not taken");
-        QCOMPARE(drop.dropAction(), Qt::CopyAction);
-        // The file is read once the drop has returned.
-        QApplication::sendPostedEvents(form_.get(), QEvent::MetaCall);
-      });
+  const TCommandRun run = WorkModalWindows([&] {
+    QDragEnterEvent enter(pos, possible, &mime, Qt::LeftButton, modifiers);
+    if (modifiers & Qt::ShiftModifier)
+      QCOMPARE(enter.proposedAction(), Qt::MoveAction);
+    QApplication::sendEvent(widget, &enter);
+    QVERIFY2(enter.isAccepted(), "the drag was not taken");
+    QDragMoveEvent move(pos, possible, &mime, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(widget, &move);
+    QVERIFY2(move.isAccepted(), "the drag was not taken as it moved");
+    QDropEvent drop(QPointF(pos), possible, &mime, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(widget, &drop);
+    QVERIFY2(drop.isAccepted(), "the drop was not taken");
+    QCOMPARE(drop.dropAction(), Qt::CopyAction);
+    // The file is read once the drop has returned.
+    QApplication::sendPostedEvents(form_.get(), QEvent::MetaCall);
+  });
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
   QVERIFY2(!run.box, qPrintable("a box after the drop: " + run.box->text));
   QCOMPARE(ControlValues(*form_), ControlValuesFor(EveryFieldChanged()));
@@ -1490,11 +1636,15 @@ void TestForm1::dropOfAnythingElseIsNotTaken_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("edit1After");  // null: the drag is refused
   const QUrl local = QUrl::fromLocalFile("/tmp/boot.ini");
-  QTest::newRow("two files") << "Form1" << QList<QUrl>{local, local} << QString() << QString();
-  QTest::newRow("a web address") << "Form1" << QList<QUrl>{QUrl("https://example.org/boot.ini")}
-                                 << QString() << QString();
-  QTest::newRow("text on the window") << "Form1" << QList<QUrl>{} << "Lumo" << QString();
-  QTest::newRow("text on an edit") << "Edit1" << QList<QUrl>{} << "Lumo" << "LumoFennick 1.5b";
+  QTest::newRow("two files")
+      << "Form1" << QList<QUrl>{local, local} << QString() << QString();
+  QTest::newRow("a web address")
+      << "Form1" << QList<QUrl>{QUrl("https://example.org/boot.ini")}
+      << QString() << QString();
+  QTest::newRow("text on the window")
+      << "Form1" << QList<QUrl>{} << "Lumo" << QString();
+  QTest::newRow("text on an edit") << "Edit1" << QList<QUrl>{} << "Lumo"
+                                   << "LumoFennick 1.5b";
 }
 
 void TestForm1::dropOfAnythingElseIsNotTaken() {
@@ -1509,11 +1659,13 @@ void TestForm1::dropOfAnythingElseIsNotTaken() {
   if (!urls.isEmpty()) mime.setUrls(urls);
   if (!text.isEmpty()) mime.setText(text);
   const QPoint pos(2, 2);
-  QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton,
+                        Qt::NoModifier);
   QApplication::sendEvent(widget, &enter);
   QCOMPARE(enter.isAccepted(), !edit1After.isNull());
   if (!edit1After.isNull()) {
-    QDropEvent drop(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton,
+                    Qt::NoModifier);
     QApplication::sendEvent(widget, &drop);
     QApplication::sendPostedEvents(form_.get(), QEvent::MetaCall);
     QCOMPARE(form_->Edit1->text(), edit1After);
@@ -1528,22 +1680,27 @@ void TestForm1::failedOpenChangesNothing_data() {
   QTest::addColumn<QString>("text");      // "@" stands for the file's name
   const std::string good = quillon::FormatBootIni(EveryFieldChanged());
   QTest::newRow("missing file") << QByteArray() << "Fichier introuvable.";
-  QTest::newRow("a folder") << QByteArray() << QString::fromUtf8("Accès au fichier refusé.");
-  QTest::newRow("too large") << QByteArray()
-                             << "@ is not a boot.ini: the file is larger than 128 MiB, "
-                                "the most a boot.ini may hold.";
-  QTest::newRow("no boot.ini") << QByteArray::fromStdString(good.substr(0, good.find("gp:\\a.fxe") + 3))
-                               << "@ is not a boot.ini: line 6 has no CR LF.";
+  QTest::newRow("a folder")
+      << QByteArray() << QString::fromUtf8("Accès au fichier refusé.");
+  QTest::newRow("too large")
+      << QByteArray()
+      << "@ is not a boot.ini: the file is larger than 128 MiB, "
+         "the most a boot.ini may hold.";
+  QTest::newRow("no boot.ini")
+      << QByteArray::fromStdString(good.substr(0, good.find("gp:\\a.fxe") + 3))
+      << "@ is not a boot.ini: line 6 has no CR LF.";
   TBootConfig undefined = EveryFieldChanged();
   undefined.names[1] = "a\x81z";
   QTest::newRow("undefined byte in name 2")
       << QByteArray::fromStdString(quillon::FormatBootIni(undefined))
-      << "@ cannot be opened: line 3 holds the byte 0x81, which no name or path may hold.";
+      << "@ cannot be opened: line 3 holds the byte 0x81, which no name or "
+         "path may hold.";
   TBootConfig control = EveryFieldChanged();
   control.paths[2] = "p\t7";
   QTest::newRow("tab in path 3")
       << QByteArray::fromStdString(quillon::FormatBootIni(control))
-      << "@ cannot be opened: line 8 holds the byte 0x09, which no name or path may hold.";
+      << "@ cannot be opened: line 8 holds the byte 0x09, which no name or "
+         "path may hold.";
 }
 
 void TestForm1::failedOpenChangesNothing() {
@@ -1578,8 +1735,10 @@ void TestForm1::errorTextGetsAFullStop_data() {
   QTest::addColumn<QString>("shown");
   QTest::newRow("no stop") << QString::fromUtf8("Accès au fichier refusé")
                            << QString::fromUtf8("Accès au fichier refusé.");
-  QTest::newRow("code") << "Erreur E/S 5" << "Erreur E/S 5.";
-  QTest::newRow("has a stop") << "Already." << "Already.";
+  QTest::newRow("code") << "Erreur E/S 5"
+                        << "Erreur E/S 5.";
+  QTest::newRow("has a stop") << "Already."
+                              << "Already.";
 }
 
 void TestForm1::errorTextGetsAFullStop() {
@@ -1599,9 +1758,12 @@ void TestForm1::errorTextGetsAFullStop() {
 void TestForm1::applicationTitle_data() {
   QTest::addColumn<QString>("path");
   QTest::addColumn<QString>("title");
-  QTest::newRow("installed") << "/usr/bin/quillon-conf" << "Quillon-conf";
-  QTest::newRow("upper case with extension") << "C:/Tools/QUILLON-CONF.EXE" << "Quillon-conf";
-  QTest::newRow("test") << "/build/ui/Ui_Tests" << "Ui_tests";
+  QTest::newRow("installed") << "/usr/bin/quillon-conf"
+                             << "Quillon-conf";
+  QTest::newRow("upper case with extension") << "C:/Tools/QUILLON-CONF.EXE"
+                                             << "Quillon-conf";
+  QTest::newRow("test") << "/build/ui/Ui_Tests"
+                        << "Ui_tests";
 }
 
 void TestForm1::applicationTitle() {
