@@ -67,6 +67,18 @@ std::string InChild(const std::function<std::string()>& body) {
   return report;
 }
 
+// Mounts a 64 KiB tmpfs over `folder` in a mount namespace of the calling
+// child's own, a card that fills up for real; "" on success, otherwise a
+// SKIP report.
+std::string MountTinyCard(const std::filesystem::path& folder) {
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    return std::string("SKIP: cannot mount a tmpfs: ") + std::strerror(errno);
+  }
+  return "";
+}
+
 // Root ignores file modes, so as root the body runs as "nobody".
 std::string AsUnprivilegedUser(const std::function<std::string()>& body) {
   if (::geteuid() != 0) return body();
@@ -215,11 +227,7 @@ TEST_F(PosixReplaceTest, ReadOnlyFolderIsAccessDeniedAndLeavesTheFile) {
 TEST_F(PosixReplaceTest, FullDiskKeepsTheOldFile) {
   // A tiny tmpfs, mounted in a mount namespace of the child's own.
   Report(InChild([&]() -> std::string {
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64k") != 0) {
-      return std::string("SKIP: cannot mount a tmpfs: ") + std::strerror(errno);
-    }
+    if (std::string skip = MountTinyCard(folder_); !skip.empty()) return skip;
     ReplaceFileAtomically(Target(), kOld);
     std::string report = ExpectCode(Target(), std::string(1 << 20, 'n'),
                                     ENOSPC);
@@ -332,11 +340,7 @@ TEST_F(PosixReplaceTest, WritersSideBySideNeverRemoveEachOthersFile) {
 
 TEST_F(PosixReplaceTest, CardFullOfLeftoversStillTakesTheNewFile) {
   Report(InChild([&]() -> std::string {
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64k") != 0) {
-      return std::string("SKIP: cannot mount a tmpfs: ") + std::strerror(errno);
-    }
+    if (std::string skip = MountTinyCard(folder_); !skip.empty()) return skip;
     ReplaceFileAtomically(Target(), kOld);
     // Leftovers until the card is full.
     const std::string block(4096, 'l');

@@ -13,6 +13,7 @@ set -euo pipefail
 program=$1 helper=$2 shots=$3
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/x_test_lib.sh"
 
 # Fails rather than skips: CI must not pass without this test having run.
 [[ -n ${DISPLAY:-} ]] || fail "no DISPLAY (scripts/test.sh starts Xvfb for this test)"
@@ -40,21 +41,6 @@ unset QT_QPA_PLATFORM
 "$program" &
 pid=$!
 
-# Waits for a visible window whose title is exactly $1; prints its id.
-wait_window() {
-  local id
-  id=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -1) ||
-    fail "no window titled '$1'"
-  echo "$id"
-}
-# Waits until no visible window is titled exactly $1.
-wait_gone() {
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  fail "window '$1' is still open"
-}
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.1; }
 # The program's mapped windows besides its main window (a search for
 # visible windows leaves popups out).

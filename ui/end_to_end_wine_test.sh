@@ -15,6 +15,9 @@ set -euo pipefail
 wine=$1 program=$2 helper=$3 shots=$4
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# Wine takes longer to show a window than a native program.
+wait_window_seconds=30
+source "$(dirname "$0")/x_test_lib.sh"
 
 # Fails rather than skips: CI must not pass without this test having run.
 [[ -n ${DISPLAY:-} ]] || fail "no DISPLAY (scripts/test.sh starts Xvfb for this test)"
@@ -42,23 +45,6 @@ win_work=$(winepath -w "$work") || fail "winepath cannot name $work"
 "$wine" "$program" &
 pid=$!
 
-# Every X call is bounded: a window that goes away under a query can stall it.
-x() { timeout 10 "$@"; }
-# Waits for a visible window whose title is exactly $1; prints its id.
-wait_window() {
-  local id
-  id=$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -1) ||
-    fail "no window titled '$1'"
-  echo "$id"
-}
-# Waits until no visible window is titled exactly $1.
-wait_gone() {
-  for _ in $(seq 100); do
-    x xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  fail "window '$1' is still open"
-}
 # Waits for the system's save dialog: a new visible window, with no title.
 wait_dialog() {
   local before=$1 id
