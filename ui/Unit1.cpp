@@ -129,12 +129,11 @@ QLineEdit* MakeEdit(const QString& name, const QString& accessibleName,
   return edit;
 }
 
-QScrollBar* MakeScrollBar(const QString& name, const QString& accessibleName,
-                          int value, QPoint topLeft, QStyle* style,
-                          QWidget* parent) {
+// Named for screen readers by the labels beside it (TieToLabel).
+QScrollBar* MakeScrollBar(const QString& name, int value, QPoint topLeft,
+                          QStyle* style, QWidget* parent) {
   auto* bar = new TScrollBar(Qt::Horizontal, parent);
   bar->setObjectName(name);
-  bar->setAccessibleName(accessibleName);
   bar->setStyle(style);
   bar->setGeometry(QRect(topLeft, QSize(121, 17)));
   bar->setRange(0, kChannelMax);
@@ -333,26 +332,19 @@ void TForm1::CreateButton() {
 }
 
 void TForm1::CreateColorBars() {
-  scrollBarStyle_ = new TStepScrollStyle;
-  scrollBarStyle_->setParent(this);
+  // Owned by the form, shared by the six bars.
+  QStyle* style = new TStepScrollStyle;
+  style->setParent(this);
   const TBootConfig defaults = DefaultBootConfig();
   const TBootColor text = defaults.textColor;
   const TBootColor back = defaults.backgroundColor;
-  QStyle* style = scrollBarStyle_;
-  ScrollBar1 = MakeScrollBar("ScrollBar1", "Text color: red", text.red,
-                             {352, 48}, style, this);
-  ScrollBar2 = MakeScrollBar("ScrollBar2", "Text color: green", text.green,
-                             {352, 72}, style, this);
-  ScrollBar3 = MakeScrollBar("ScrollBar3", "Text color: blue", text.blue,
-                             {352, 96}, style, this);
-  ScrollBar4 = MakeScrollBar("ScrollBar4", "Background color: red", back.red,
-                             {352, 144}, style, this);
-  ScrollBar5 = MakeScrollBar("ScrollBar5", "Background color: green",
-                             back.green, {352, 168}, style, this);
-  ScrollBar6 = MakeScrollBar("ScrollBar6", "Background color: blue",
-                             back.blue, {352, 192}, style, this);
-  // Screen readers hear the labels beside each bar as its name, in place
-  // of the names given above.
+  ScrollBar1 = MakeScrollBar("ScrollBar1", text.red, {352, 48}, style, this);
+  ScrollBar2 = MakeScrollBar("ScrollBar2", text.green, {352, 72}, style, this);
+  ScrollBar3 = MakeScrollBar("ScrollBar3", text.blue, {352, 96}, style, this);
+  ScrollBar4 = MakeScrollBar("ScrollBar4", back.red, {352, 144}, style, this);
+  ScrollBar5 = MakeScrollBar("ScrollBar5", back.green, {352, 168}, style, this);
+  ScrollBar6 = MakeScrollBar("ScrollBar6", back.blue, {352, 192}, style, this);
+  // Screen readers hear the labels beside each bar as its name.
   struct TBarLabels {
     QScrollBar* bar;
     QLabel* section;

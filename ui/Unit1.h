@@ -33,7 +33,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
-class QStyle;
 
 namespace quillon {
 
@@ -169,7 +168,6 @@ class TForm1 : public QWidget {
   void UpdateBackgroundSwatch();
 
   std::array<QLineEdit*, 2 * kCustomEntries> edits_{};
-  QStyle* scrollBarStyle_ = nullptr;
   TFileNamePrompt fileNamePrompt_;
   // The name last confirmed in a file dialog or read by OpenBootIni; the
   // next command opens on it.

@@ -43,7 +43,7 @@ std::optional<std::string> ToWindows1252(const QString& text) {
   return bytes;
 }
 
-QString FromWindows1252(const std::string& bytes) {
+QString FromWindows1252(std::string_view bytes) {
   QString text;
   text.reserve(qsizetype(bytes.size()));
   for (const char byte : bytes) {
@@ -89,7 +89,7 @@ std::optional<std::string> ToBootText(const QString& text) {
 }
 
 std::optional<QString> FromBootText(std::string_view bytes) {
-  const QString text = FromWindows1252(std::string(bytes));
+  const QString text = FromWindows1252(bytes);
   // A byte that the set leaves undefined decodes to U+FFFD, which has no
   // way back.
   if (HasControlCharacter(text)) return std::nullopt;

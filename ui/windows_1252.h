@@ -34,7 +34,7 @@ std::optional<std::string> ToWindows1252(const QString& text);
 
 // The text of `bytes`; a byte that the set leaves undefined (0x81, 0x8D,
 // 0x8F, 0x90, 0x9D) becomes U+FFFD.
-QString FromWindows1252(const std::string& bytes);
+QString FromWindows1252(std::string_view bytes);
 
 // A C0 or C1 control character or DEL.
 bool IsControlCharacter(char32_t c);
