@@ -20,10 +20,14 @@ int Fit(int wanted, int size, int first, int room) {
   return std::max(first, std::min(wanted, last));
 }
 
-// Fits the window when it is shown, and once more when the window manager
-// has put its frame around it (seen at the first exposure, move or resize
-// with a frame); then it leaves. A window that never gets a frame (no
-// window manager, or one that draws none) is fitted once, at its show.
+// Fits the window when it is shown, and again each time the window
+// manager reports its frame (a framed exposure, move or resize) until the
+// frame stands where it fits; then it leaves. A move made while the frame
+// was still on its way can land off by the frame's own size, so one
+// placement after the frame is first seen is not always enough; a few
+// tries bound it, so that it never fights the user. A window that never
+// gets a frame (no window manager, or one that draws none) is fitted once,
+// at its show.
 class TPlacement : public QObject {
  public:
   TPlacement(QWidget* window, QPoint wanted)
@@ -35,23 +39,21 @@ class TPlacement : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
     if (watched == window_ && type == QEvent::Show) {
-      Place();
       if (QWindow* handle = window_->windowHandle()) {
         handle->installEventFilter(this);
       }
-      if (Framed()) deleteLater();
+      Place();
     } else if ((watched == window_ &&
                 (type == QEvent::Move || type == QEvent::Resize)) ||
                (watched == window_->windowHandle() && type == QEvent::Expose)) {
-      if (window_->isVisible() && Framed()) {
-        Place();
-        deleteLater();
-      }
+      if (window_->isVisible() && Framed()) Place();
     }
     return false;
   }
 
  private:
+  static constexpr int kMaxFramedTries = 5;
+
   bool Framed() const {
     return window_->frameGeometry() != window_->geometry();
   }
@@ -63,11 +65,17 @@ class TPlacement : public QObject {
     const QRect frame = window_->frameGeometry();
     const QPoint fitted =
         FitFrame(wanted_, frame.size(), screen->availableGeometry());
+    if (Framed() &&
+        (fitted == frame.topLeft() || ++framedTries_ > kMaxFramedTries)) {
+      deleteLater();
+      return;
+    }
     if (fitted != frame.topLeft()) window_->move(fitted);
   }
 
   QWidget* window_;
   QPoint wanted_;
+  int framedTries_ = 0;
 };
 
 }  // namespace
