@@ -20,3 +20,12 @@ else()
   find_package(GTest REQUIRED)
 endif()
 include(GoogleTest)
+
+# D-Bus and fontconfig keep allocations for the life of the process;
+# LeakSanitizer would report them at exit. For every test that runs the
+# window under the sanitizers.
+set(QUILLON_LSAN_ENV "")
+if(QUILLON_SANITIZE)
+  set(QUILLON_LSAN_ENV
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testing/lsan.supp:print_suppressions=0")
+endif()

@@ -64,17 +64,16 @@ $(cat "$work/log")"
   ;;
 x11)
   desktop=$3 x_test_helper=$4
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 2>"$work/xvfb.log" &
-  pids+=("$!")
-  exec 3>&-
-  wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  export DISPLAY=:$(head -1 "$work/display")
+  testing=$here/../testing
+  source "$testing/xvfb.sh"
+  source "$testing/x_waits.sh"
+  trap 'cleanup; stop_xvfb' EXIT
+  start_xvfb || fail "no X server"
 
   QT_QPA_PLATFORM=xcb "$program" 2>"$work/log" &
   pid=$!; pids+=("$pid")
-  window=$(timeout 20 xdotool search --sync --all --onlyvisible --pid "$pid" --name "^$title\$" | head -1) ||
-    fail "no visible window \"$title\" of the program within 20 s; program output:
+  window=$(eventually "$x_deadline" first_viewable --all --onlyvisible --pid "$pid" --name "^$title\$") ||
+    fail "no visible window \"$title\" of the program within $x_deadline s; program output:
 $(cat "$work/log")"
 
   # Docks match the window to its desktop entry by its class.

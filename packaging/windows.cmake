@@ -53,4 +53,6 @@ if(BUILD_TESTING AND CMAKE_CROSSCOMPILING)
                    ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR}
                    ${CMAKE_CURRENT_BINARY_DIR}/test-zip ${PROJECT_VERSION}
                    ${PROJECT_SOURCE_DIR} ${CMAKE_OBJDUMP})
+  set_tests_properties(packaging.windows_exe packaging.windows_zip
+                       PROPERTIES LABELS "packaging;wine")
 endif()

@@ -2,7 +2,7 @@
 # Builds the whole tool for Windows with MinGW-w64 and a static Qt (built
 # once and cached by build-qt-windows.sh), runs its tests under Wine, in a
 # Wine prefix of the build's own, and packs the ZIP for Windows users.
-# Run by test.sh; on its own it starts an Xvfb of its own for the window.
+# Run by test.sh; it starts an X server of its own for the window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,16 +18,15 @@ stop_server() {
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
 }
-XVFB_PID=
+# An X server of the run's own, for every Wine program of the run: Wine's
+# services stay on the display they started on.
+source testing/xvfb.sh
 cleanup() {
   stop_server
-  [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null || true
+  stop_xvfb
 }
 trap cleanup EXIT
-if [[ -z ${DISPLAY:-} ]]; then
-  source scripts/private_xvfb.sh
-  start_private_xvfb
-fi
+start_xvfb
 
 # A server still running (from wineboot, or an earlier run) would be reused
 # with whatever capabilities it had.

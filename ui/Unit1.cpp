@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
@@ -484,7 +485,14 @@ QString TForm1::AskFileNameWithDialog(TFileNameQuestion question,
   if (dialog == nullptr) {
     dialog = CreateFileDialog(save ? "SaveDialog1" : "OpenDialog1", save);
   }
-  if (!proposed.isEmpty()) dialog->selectFile(proposed);
+  // The folder and the name apart: Windows' own dialog keeps only the name
+  // of a selected path and opens in its own folder, where confirming the
+  // proposal would write a new file instead of replacing the user's.
+  if (!proposed.isEmpty()) {
+    const QFileInfo info(proposed);
+    dialog->setDirectory(info.absolutePath());
+    dialog->selectFile(info.fileName());
+  }
   const int result = dialog->exec();
   // Return on a completed file name can leave the completer's popup open
   // over the window, where it would swallow the next click.

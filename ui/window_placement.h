@@ -9,8 +9,9 @@
 //
 // The frame is the window manager's: its size is known only once the
 // window has been framed, so the window is placed when it is shown and
-// again as the frame becomes known, until the frame stands where it fits
-// (a few tries at most). After that the window is the user's to move.
+// again as the frame becomes known, until the frame has stood where it
+// fits for a moment (a few answered moves at most). After that the window
+// is the user's to move.
 
 #ifndef QUILLON_UI_WINDOW_PLACEMENT_H_
 #define QUILLON_UI_WINDOW_PLACEMENT_H_

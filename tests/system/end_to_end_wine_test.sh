@@ -4,9 +4,14 @@
 # window's frame itself, inside the X window: 4-pixel borders and a 16-pixel
 # caption around the 580 x 446 client area. The test sets rows, an 8-bit
 # name and two colors, writes a boot.ini through the system's save dialog
-# (Wine's), compares its bytes, makes the file read-only for the error box,
-# writes again once it is writable, then closes the window with the close
-# button of its caption and expects the process to end with status 0.
+# (Wine's) into a card folder, compares its bytes, makes the file
+# read-only for the error box, writes again once it is writable by
+# confirming the dialog's proposal, which must replace that very file, then
+# closes the window with the close button of its caption and expects the
+# process to end with status 0. A second run opens the card's file with
+# Ctrl+O, changes a control and confirms the proposal again. The program
+# runs as Explorer starts it: a copy in a folder of its own (a Downloads
+# folder, say), started from there, where nothing may be written.
 # Message boxes are read as Windows users can: Ctrl+C copies a box's
 # caption and text to the clipboard. Screenshots go to SCREENSHOT-FOLDER.
 #
@@ -16,11 +21,11 @@ wine=$1 program=$2 helper=$3 shots=$4
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # Wine takes longer to show a window than a native program.
-wait_window_seconds=30
-source "$(dirname "$0")/x_test_lib.sh"
+x_deadline=60
+source "$(dirname "$0")/../../testing/x_waits.sh"
 
 # Fails rather than skips: CI must not pass without this test having run.
-[[ -n ${DISPLAY:-} ]] || fail "no DISPLAY (scripts/test.sh starts Xvfb for this test)"
+[[ -n ${DISPLAY:-} ]] || fail "no DISPLAY (scripts/test-windows.sh starts Xvfb for this test)"
 for tool in xdotool xwininfo xclip import cmp winepath; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
@@ -40,23 +45,39 @@ mkdir -p "$shots"
 # "é" gets a key of its own before Wine reads the keyboard map.
 spare_key=$("$helper" bind eacute) || fail "cannot bind a key for é"
 
-cd "$work"
-win_work=$(winepath -w "$work") || fail "winepath cannot name $work"
-"$wine" "$program" &
-pid=$!
+downloads=$work/downloads card=$work/card
+mkdir "$downloads" "$card"
+cp "$program" "$downloads/"
+exe=$downloads/$(basename "$program")
+win_card=$(winepath -w "$card") || fail "winepath cannot name $card"
+start_program() {
+  (cd "$downloads" && exec "$wine" "$exe") &
+  pid=$!
+}
+# Nothing but the program itself in its folder.
+downloads_untouched() {
+  [[ $(ls -A "$downloads") == "$(basename "$exe")" ]] ||
+    fail "written into the program's folder: $(ls -A "$downloads")"
+}
+start_program
 
 # Waits for the system's save dialog: a new visible window, with no title.
-wait_dialog() {
-  local before=$1 id
-  for _ in $(seq 200); do
-    for id in $(x xdotool search --onlyvisible --name '^$' 2>/dev/null); do
-      grep -qx "$id" <<<"$before" || { echo "$id"; return 0; }
-    done
-    sleep 0.1
+new_untitled() {
+  local ids id
+  ids=$(x_search --onlyvisible --name '^$') || return 1
+  for id in $ids; do
+    grep -qx "$id" <<<"$1" || { is_viewable "$id" && echo "$id" && return 0; }
   done
-  fail "no save dialog"
+  return 1
 }
-visible_untitled() { x xdotool search --onlyvisible --name '^$' 2>/dev/null || true; }
+wait_dialog() {
+  eventually "$x_deadline" new_untitled "$1" || fail "no file dialog within $x_deadline s"
+}
+visible_untitled() {
+  local ids
+  until ids=$(x_search --onlyvisible --name '^$'); do sleep 0.1; done
+  echo "$ids"
+}
 # Clicks at client coordinates: the X window holds the frame as well.
 click() {
   xdotool mousemove --window "$window" $(($1 + BORDER)) $(($2 + BORDER + CAPTION)) click 1
@@ -75,23 +96,44 @@ box_text() {
   done
   fail "the message box copied nothing"
 }
-# Runs "Make boot.ini", types $1 (if any) in the dialog and confirms it.
-make_boot_ini() {
+# Opens a file dialog with the keys or click "$@", types $name (if any)
+# in it and confirms it.
+through_dialog() {
   local before dialog
   before=$(visible_untitled)
-  click 464 252                  # Button1, "Make boot.ini"
+  "$@"
   dialog=$(wait_dialog "$before")
   sleep 0.5                      # the dialog's name field takes the keyboard
-  if [[ -n $1 ]]; then
+  if [[ -n $name ]]; then
     xdotool key ctrl+a
-    xdotool type --delay 20 "$1"
+    xdotool type --delay 20 "$name"
   fi
   xdotool key Return
-  for _ in $(seq 100); do
-    x xwininfo -id "$dialog" 2>/dev/null | grep -q IsViewable || return 0
-    sleep 0.1
-  done
-  fail "the save dialog stays open"
+  wait_unmapped "$dialog"
+}
+# Runs "Make boot.ini", types $1 (if any) in the dialog and confirms it.
+make_boot_ini() { name=$1 through_dialog click 464 252; }
+# Confirms the "Done." box.
+expect_done() {
+  wait_window "!" >/dev/null
+  sleep 0.3
+  local seen
+  seen=$(box_text)
+  [[ $seen == $'!\nDone.\nOK' ]] || fail "the done box shows: $seen"
+  xdotool key Return
+  wait_gone "!"
+}
+# Closes the window with the close button at the right end of its caption
+# and expects the process to end with status 0.
+close_program() {
+  xdotool mousemove --window "$window" $((580 + BORDER - 8)) $((BORDER + CAPTION / 2)) click 1
+  ended() { ! kill -0 "$pid" 2>/dev/null; }
+  eventually "$x_deadline" ended ||
+    fail "the process did not end when its window closed"
+  local status=0
+  wait "$pid" || status=$?
+  pid=
+  [[ $status -eq 0 ]] || fail "the process ended with status $status"
 }
 
 window=$(wait_window "Quillon conf")
@@ -125,27 +167,24 @@ x import -window "$window" "$shots/quillon-conf-windows-filled.png"
 
 # A name without extension: the dialog completes it from the filter's
 # "boot.ini" pattern and the default extension.
-make_boot_ini "$win_work\\boot"
-done_box=$(wait_window "!")
-sleep 0.3
-seen=$(box_text)
-[[ $seen == $'!\nDone.\nOK' ]] || fail "the done box shows: $seen"
-xdotool key Return
-wait_gone "!"
+make_boot_ini "$win_card\\boot"
+expect_done
 
 expected="$work/expected"
 printf 'ch\r\nFennick 1.5b\r\nTethra\r\nCaf\xe9\r\nOrvalis\r\n' >"$expected"
 printf 'gp:\\gpmm\\fennick.fxe\r\ngp:\\gpmm\\tethra.fxe\r\n' >>"$expected"
 printf 'gp:\\gpmm\\lumo.fxe\r\ngp:\\gpmm\\orvalis.fxe\r\n' >>"$expected"
 printf '\x3f\x00\xbf\xff' >>"$expected"
-[[ -f "$work/boot.ini" ]] || fail "no boot.ini written; folder holds: $(ls -A "$work")"
-cmp "$expected" "$work/boot.ini" ||
-  fail "boot.ini differs: $(od -An -c "$work/boot.ini" | tr -s ' ')"
+[[ -f "$card/boot.ini" ]] || fail "no boot.ini written; folder holds: $(ls -A "$card")"
+cmp "$expected" "$card/boot.ini" ||
+  fail "boot.ini differs: $(od -An -c "$card/boot.ini" | tr -s ' ')"
+downloads_untouched
 
 # The dialog refuses a folder that does not exist by itself; a read-only
 # boot.ini it lets through, and the writer refuses it. The second command
-# opens on the confirmed name, so Return alone confirms it.
-chmod a-w "$work/boot.ini"
+# opens in the card's folder on the confirmed name, so Return alone
+# confirms it.
+chmod a-w "$card/boot.ini"
 make_boot_ini ""
 error_box=$(wait_window "Quillon-conf")
 sleep 0.3
@@ -154,28 +193,37 @@ seen=$(box_text)
 [[ $seen == $'Quillon-conf\nAccès au fichier refusé.\nOK' ]] || fail "the error box shows: $seen"
 xdotool key Return
 wait_gone "Quillon-conf"
-cmp "$expected" "$work/boot.ini" || fail "the failed command changed boot.ini"
+cmp "$expected" "$card/boot.ini" || fail "the failed command changed boot.ini"
+downloads_untouched
 
-# The window carries on: once the file is writable the same command works.
-chmod u+w "$work/boot.ini"
+# The window carries on: once the file is writable the same command works,
+# and replaces that very file.
+chmod u+w "$card/boot.ini"
 click 30 245                     # RadioGroup1 row 5: "e"
 make_boot_ini ""
-done_box=$(wait_window "!")
-sleep 0.3
-xdotool key Return
-wait_gone "!"
-[[ $(head -c 2 "$work/boot.ini") == eh ]] ||
-  fail "the command after the failure wrote: $(head -c 4 "$work/boot.ini" | od -An -c)"
+expect_done
+[[ $(head -c 2 "$card/boot.ini") == eh ]] ||
+  fail "the command after the failure wrote: $(head -c 4 "$card/boot.ini" | od -An -c)"
+cmp -i 2 "$expected" "$card/boot.ini" || fail "the second write changed more than its key"
+[[ $(ls -A "$card") == boot.ini ]] || fail "the card holds: $(ls -A "$card")"
+downloads_untouched
+close_program
 
-# The close button at the right end of the caption.
-xdotool mousemove --window "$window" $((580 + BORDER - 8)) $((BORDER + CAPTION / 2)) click 1
-for _ in $(seq 150); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the process did not end when its window closed"
-status=0
-wait "$pid" || status=$?
-pid=
-[[ $status -eq 0 ]] || fail "the process ended with status $status"
-echo "PASS: boot.ini written through Wine's save dialog, the error box shown, the window closed and the process ended"
+# A fresh run opens the card's file with Ctrl+O; confirming the proposal
+# after a change replaces the file read.
+start_program
+window=$(wait_window "Quillon conf")
+sleep 0.5
+click 130 82                     # Edit1, where the focus starts
+name="$win_card\\boot.ini" through_dialog xdotool key ctrl+o
+sleep 0.3
+click 30 165                     # RadioGroup1 row 3: "c"
+make_boot_ini ""
+expect_done
+[[ $(head -c 2 "$card/boot.ini") == ch ]] ||
+  fail "confirming the proposal after Ctrl+O wrote: $(head -c 4 "$card/boot.ini" | od -An -c)"
+cmp -i 2 "$expected" "$card/boot.ini" || fail "the write after Ctrl+O changed more than its key"
+downloads_untouched
+
+close_program
+echo "PASS: boot.ini written into a card folder through Wine's save dialog and replaced by confirming its proposal, also after Ctrl+O; the error box shown, nothing written beside the program, the window closed and the process ended"

@@ -21,79 +21,73 @@ set -euo pipefail
 program=$(realpath "$1") helper=$(realpath "$2") shots=$3
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+testing=$(dirname "$0")/../../testing
+source "$testing/x_waits.sh"
+source "$testing/xvfb.sh"
 
 for tool in Xvfb openbox xdotool xwininfo xprop import cmp; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
 work=$(mktemp -d)
-xvfb_pid= wm_pid= pid=
+wm_pid= pid=
 stop_all() {
   local p
-  for p in "$pid" "$wm_pid" "$xvfb_pid"; do
+  for p in "$pid" "$wm_pid"; do
     [[ -n $p ]] && kill "$p" 2>/dev/null || true
   done
-  for p in "$pid" "$wm_pid" "$xvfb_pid"; do
+  for p in "$pid" "$wm_pid"; do
     [[ -n $p ]] && wait "$p" 2>/dev/null || true
   done
-  pid= wm_pid= xvfb_pid=
+  pid= wm_pid=
+  stop_xvfb
 }
 trap 'stop_all; rm -rf "$work"' EXIT
 mkdir -p "$shots"
 unset QT_QPA_PLATFORM
 
-# Polls `$@` every 0.1 s for up to 10 s; true once it succeeds.
-eventually() {
-  for _ in $(seq 100); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # Starts a private X server of the size $1 and openbox on it.
 start_desktop() {
-  local display_file=$work/display
-  : >"$display_file"
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset \
-    3>"$display_file" 2>/dev/null &
-  xvfb_pid=$!
-  eventually test -s "$display_file" || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$display_file")"
+  start_xvfb "$1" || fail "no X server"
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   wm_pid=$!
-  wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q '#'; }
-  eventually wm_running || fail "openbox did not start: $(cat "$work/openbox.log")"
+  wm_running() { x xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q '#'; }
+  eventually "$x_deadline" wm_running || fail "openbox did not start: $(cat "$work/openbox.log")"
 }
 
 # Starts the program at scale $1 in $work and waits for its framed window.
 start_program() {
   (cd "$work" && QT_SCALE_FACTOR=$1 exec "$program") >"$work/log" 2>&1 &
   pid=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quillon conf$' | head -1) ||
-    fail "no window titled 'Quillon conf'; output: $(cat "$work/log")"
-  framed() { xprop -id "$window" _NET_FRAME_EXTENTS | grep -q '='; }
-  eventually framed || fail "openbox put no frame around the window"
+  window=$(eventually "$x_deadline" first_viewable --onlyvisible --name '^Quillon conf$') ||
+    fail "no window titled 'Quillon conf' within $x_deadline s; output: $(cat "$work/log")"
+  framed() { x xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
+  eventually "$x_deadline" framed || fail "openbox put no frame around the window"
 }
 
 # The window's frame as "x y width height" in screen pixels.
 frame_of() {
   local info x y w h l r t b
-  info=$(xwininfo -id "$1")
+  info=$(x xwininfo -id "$1") || return 1
   x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
   y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
   w=$(sed -n 's/.*Width: *//p' <<<"$info")
   h=$(sed -n 's/.*Height: *//p' <<<"$info")
-  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= *//; s/,//g')
+  read -r l r t b < <(x xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= *//; s/,//g')
   echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
 
 # The work area as "x y width height".
 work_area() {
-  xprop -root _NET_WORKAREA | sed 's/.*= *//; s/,//g' | cut -d' ' -f1-4
+  x xprop -root _NET_WORKAREA | sed 's/.*= *//; s/,//g' | cut -d' ' -f1-4
 }
 
-near() { (( $1 - $2 <= 1 && $2 - $1 <= 1 )); }
+# The one tolerance of every geometry check: a pixel, for the rounding of a
+# fractional scale.
+readonly TOLERANCE=1
+near() { (( $1 - $2 <= TOLERANCE && $2 - $1 <= TOLERANCE )); }
+# $1 <= $2, within the tolerance.
+at_most() { (( $1 <= $2 + TOLERANCE )); }
 
 # Case: SCREEN SCALE EXPECTED, where EXPECTED is "at X Y" (the frame's
 # top-left corner in screen pixels), "bottom-right" or "top-left" (the
@@ -106,7 +100,7 @@ placement_case() {
   read -r ax ay aw ah < <(work_area)
   # Placed as wanted: the frame has come to rest where the case says.
   placed() {
-    read -r fx fy fw fh < <(frame_of "$window")
+    read -r fx fy fw fh < <(frame_of "$window") || return 1
     case $expected in
       at) near "$fx" "$want_x" && near "$fy" "$want_y" ;;
       bottom-right) near $((fx + fw)) $((ax + aw)) && near $((fy + fh)) $((ay + ah)) ;;
@@ -114,16 +108,17 @@ placement_case() {
     esac
   }
   local shot=$shots/placement-${screen}-scale-${scale}.png
-  if ! eventually placed; then
-    import -window root "$shot"
+  if ! eventually "$x_deadline" placed; then
+    x import -window root "$shot"
     fail "$screen at scale $scale: frame at $fx,$fy size ${fw}x$fh in work area $ax,$ay ${aw}x$ah; wanted $expected $want_x $want_y"
   fi
   if [[ $expected != top-left ]]; then
-    (( fx >= ax && fy >= ay && fx + fw <= ax + aw && fy + fh <= ay + ah )) ||
+    at_most "$ax" "$fx" && at_most "$ay" "$fy" &&
+      at_most $((fx + fw)) $((ax + aw)) && at_most $((fy + fh)) $((ay + ah)) ||
       fail "$screen at scale $scale: frame $fx,$fy ${fw}x$fh leaves the work area"
   fi
   sleep 0.3
-  import -window root "$shot"
+  x import -window root "$shot"
   echo "ok: $screen at scale $scale: frame at $fx,$fy, ${fw}x$fh"
 }
 
@@ -142,34 +137,34 @@ start_desktop 1280x1024
 "$helper" bind Amacron >/dev/null || fail "cannot bind a key for Ā"
 start_program 1
 # Client coordinates of the window.
-info=$(xwininfo -id "$window")
+info=$(x xwininfo -id "$window")
 cx=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
 cy=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
 # A point of Edit2 (at 72,112, 121 x 21 in the window) that the hint,
 # placed as a tooltip below Edit1, covers.
 px=$((cx + 185)) py=$((cy + 124))
-pixel() { import -window root -crop "1x1+$px+$py" txt:- | tail -n1 | awk '{print $3}'; }
+pixel() { x import -window root -crop "1x1+$px+$py" txt:- | tail -n1 | awk '{print $3}'; }
 before=$(pixel)
 xdotool mousemove $((cx + 190)) $((cy + 82)) click 1   # the end of Edit1
 sleep 0.2
 xdotool key Amacron
 covered() { [[ $(pixel) != "$before" ]]; }
-eventually covered || fail "no hint over Edit2 after a refused character"
-import -window root "$shots/refusal-hint.png"
+eventually "$x_deadline" covered || fail "no hint over Edit2 after a refused character"
+x import -window root "$shots/refusal-hint.png"
 xdotool mousemove "$px" "$py" click 1
 sleep 0.2
 xdotool type --delay 30 "Z"
 sleep 0.3
 xdotool mousemove $((cx + 464)) $((cy + 252)) click 1   # "Make boot.ini"
-timeout 20 xdotool search --sync --onlyvisible --name '^Save As$' >/dev/null ||
-  fail "no save dialog"
+wait_window "Save As" >/dev/null
 sleep 0.5
 xdotool type --delay 30 "boot.ini"
 xdotool key Return
-timeout 20 xdotool search --sync --onlyvisible --name '^!$' >/dev/null ||
-  fail "no Done box"
+wait_gone "Save As"
+wait_window "!" >/dev/null
 sleep 0.3
 xdotool key Return
+wait_gone "!"
 [[ -f $work/boot.ini ]] || fail "no boot.ini written"
 names=$(sed -n '2,3p' "$work/boot.ini" | tr -d '\r' | tr '\n' '|')
 [[ $names == "Fennick 1.5b|TethraZ|" ]] ||

@@ -9,6 +9,9 @@ set -euo pipefail
 program=$(realpath "$1") script=$(realpath "$2")
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+testing=$(dirname "$0")/../../testing
+source "$testing/x_waits.sh"
+source "$testing/xvfb.sh"
 
 # pyatspi is Debian's package, for Debian's Python, whatever python3 the
 # PATH finds first.
@@ -37,19 +40,15 @@ cleanup() {
   local pid
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 # A private display: the window manager must not reach the display that
 # other tests share.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
-  3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY XAUTHORITY
+start_xvfb || fail "no X server"
+unset QT_QPA_PLATFORM
 
 "$launcher" --launch-immediately --a11y=1 >"$work/bus.log" 2>&1 &
 pids+=($!)
@@ -61,8 +60,7 @@ ready() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" &&
     xprop -root AT_SPI_BUS 2>/dev/null | grep -q "unix:"
 }
-for _ in $(seq 100); do ready && break; sleep 0.1; done
-ready || fail "the window manager or the accessibility bus did not start"
+eventually "$x_deadline" ready || fail "the window manager or the accessibility bus did not start"
 
 mkdir "$work/cwd"
 # The save dialog opens in the working folder; the file goes there.

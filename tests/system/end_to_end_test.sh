@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# End to end: the real program in a real X server, driven by real input
-# events. It changes every control (an 8-bit name among them), writes a
-# boot.ini through the save dialog and compares its bytes, runs the command
-# again into a missing folder for the error box, then closes the window the
-# way a window manager's close button does and expects the process to end.
-# A second run opens that file with Ctrl+O, shows its colors in both
-# swatches, and writes the same bytes back under the name it read.
+# End to end: the real program on an X server of the test's own, driven by
+# real input events, started from a folder of its own as a desktop starts
+# it, never from the folder it writes to (which must stay empty). It
+# changes every control (an 8-bit name among them), writes a boot.ini into
+# another folder through the save dialog and compares its bytes, changes a
+# control and confirms the dialog's proposal, which must replace that very
+# file, runs the command again into a missing folder for the error box,
+# then closes the window the way a window manager's close button does and
+# expects the process to end. A second run opens that file with Ctrl+O,
+# shows its colors in both swatches, writes the same bytes back under the
+# name it read by confirming the proposal, and once more after a change.
 # Screenshots of the window go to SCREENSHOT-FOLDER.
 #
 # usage: end_to_end_test.sh PROGRAM X-TEST-HELPER SCREENSHOT-FOLDER
@@ -13,11 +17,12 @@ set -euo pipefail
 program=$1 helper=$2 shots=$3
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-source "$(dirname "$0")/x_test_lib.sh"
+testing=$(dirname "$0")/../../testing
+source "$testing/x_waits.sh"
+source "$testing/xvfb.sh"
 
 # Fails rather than skips: CI must not pass without this test having run.
-[[ -n ${DISPLAY:-} ]] || fail "no DISPLAY (scripts/test.sh starts Xvfb for this test)"
-for tool in xdotool xwininfo xprop import convert cmp; do
+for tool in Xvfb xdotool xwininfo xprop import convert cmp; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
@@ -27,40 +32,67 @@ spare_key=
 cleanup() {
   [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
   [[ -n $spare_key ]] && "$helper" unbind "$spare_key" || true
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 mkdir -p "$shots"
+start_xvfb || fail "no X server"
 # "é" gets a key of its own before the program reads the keyboard map.
 spare_key=$("$helper" bind eacute) || fail "cannot bind a key for é"
-sleep 0.2
 
-# The dialog has no initial folder, so it opens in the working folder.
-cd "$work"
+# The program's own folder, and the card's.
+home=$work/home card=$work/card
+mkdir "$home" "$card"
+cd "$home"
 unset QT_QPA_PLATFORM
 "$program" &
 pid=$!
+
+# Nothing is ever written where the program was started.
+home_untouched() {
+  [[ -z $(ls -A "$home") ]] || fail "written into the program's folder: $(ls -A "$home")"
+}
+# Runs "Make boot.ini", types $1 (if any) over the proposed name, confirms
+# it and expects "Done.".
+make_boot_ini() {
+  click 464 252                  # Button1, "Make boot.ini"
+  wait_window "Save As" >/dev/null
+  sleep 0.5
+  if [[ -n $1 ]]; then
+    xdotool key ctrl+a
+    xdotool type --delay 30 "$1"
+  fi
+  xdotool key Return
+  wait_gone "Save As"
+  wait_window "!" >/dev/null
+  sleep 0.3
+  xdotool key Return
+  wait_gone "!"
+}
 
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.1; }
 # The program's mapped windows besides its main window (a search for
 # visible windows leaves popups out).
 other_windows() {
   local id
-  for id in $(xdotool search --class quillon-conf 2>/dev/null); do
+  local ids
+  ids=$(x_search --class quillon-conf) || fail "cannot list the program's windows"
+  for id in $ids; do
     [[ $id -eq $window ]] && continue
-    xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable" && echo "$id"
+    is_viewable "$id" && echo "$id"
   done
 }
 
 window=$(wait_window "Quillon conf")
 [[ $(xdotool getwindowname "$window") == "Quillon conf" ]] ||
   fail "title is '$(xdotool getwindowname "$window")'"
-info=$(xwininfo -id "$window")
+info=$(x xwininfo -id "$window")
 for want in "Absolute upper-left X:  194" "Absolute upper-left Y:  115" \
             "Width: 580" "Height: 446"; do
   grep -q "$want" <<<"$info" || fail "window geometry: no '$want' in: $info"
 done
-hints=$(xprop -id "$window")
+hints=$(x xprop -id "$window")
 grep -q "_NET_WM_WINDOW_TYPE_UTILITY" <<<"$hints" || fail "not a tool window"
 grep -q "program specified minimum size: 580 by 446" <<<"$hints" &&
   grep -q "program specified maximum size: 580 by 446" <<<"$hints" ||
@@ -98,31 +130,37 @@ xdotool key Home                 # blue 0
 sleep 0.3
 import -window "$window" "$shots/quillon-conf-filled.png"
 
-click 464 252                    # Button1, "Make boot.ini"
-dialog=$(wait_window "Save As")
-sleep 0.5
-xdotool type --delay 30 "boot.ini"
-xdotool key Return
-wait_gone "Save As"
-done_box=$(wait_window "!")
-sleep 0.3
-xdotool key Return
-wait_gone "!"
+make_boot_ini "$card/boot.ini"
 
 # Text color (3, 1, 31) is the word 0x187F, background (30, 30, 0) 0xF781.
 expected="$work/expected"
 printf 'ch\r\nNom 1\r\nTethra 2\r\nCaf\xe9\r\nOrv\r\n' >"$expected"
 printf 'gp:\\a.fxe\r\ngp:\\b.fxe\r\ngp:\\gpmm\\lumo2.fxe\r\n\r\n' >>"$expected"
 printf '\x7f\x18\x81\xf7' >>"$expected"
-[[ -f "$work/boot.ini" ]] || fail "no boot.ini written; folder holds: $(ls -A "$work")"
-cmp "$expected" "$work/boot.ini" ||
-  fail "boot.ini differs: $(od -An -c "$work/boot.ini" | tr -s ' ')"
+[[ -f "$card/boot.ini" ]] || fail "no boot.ini written; folder holds: $(ls -A "$card")"
+cmp "$expected" "$card/boot.ini" ||
+  fail "boot.ini differs: $(od -An -c "$card/boot.ini" | tr -s ' ')"
+home_untouched
 
-# A second run opens on the confirmed name; a folder that does not exist
-# gives the error box, captioned with the application title, and the
-# window carries on.
+# The next command opens in the card's folder on the confirmed name:
+# Return alone replaces that very file. RadioGroup2 "European firmware"
+# writes "e".
+click 100 245
+make_boot_ini ""
+printf 'ce' | cmp -n 2 - "$card/boot.ini" ||
+  fail "confirming the proposal did not replace the card's file: $(head -c 4 "$card/boot.ini" | od -An -c)"
+cmp -i 2 "$expected" "$card/boot.ini" || fail "the second write changed more than its key"
+[[ $(ls -A "$card") == boot.ini ]] || fail "the card holds: $(ls -A "$card")"
+home_untouched
+click 100 365                    # back to "SMC Recovery": the file as expected
+make_boot_ini ""
+cmp "$expected" "$card/boot.ini" || fail "the third write differs"
+
+# A name in a folder that does not exist (relative to the dialog's folder,
+# the card's) gives the error box, captioned with the application title,
+# and the window carries on.
 click 464 252
-dialog=$(wait_window "Save As")
+wait_window "Save As" >/dev/null
 sleep 0.5
 xdotool key ctrl+a
 xdotool type --delay 30 "missing/boot.ini"
@@ -130,12 +168,13 @@ xdotool key Return
 wait_gone "Save As"
 error_box=$(wait_window "Quillon-conf")
 sleep 0.3
-import -window "$error_box" "$shots/quillon-conf-error.png"
+x import -window "$error_box" "$shots/quillon-conf-error.png"
 xdotool key Return
 wait_gone "Quillon-conf"
-[[ ! -e "$work/missing" ]] || fail "the failed command created a folder"
-cmp "$expected" "$work/boot.ini" || fail "the failed command changed boot.ini"
-xwininfo -id "$window" | grep -q "IsViewable" || fail "the window is gone"
+[[ ! -e "$card/missing" && ! -e "$home/missing" ]] || fail "the failed command created a folder"
+cmp "$expected" "$card/boot.ini" || fail "the failed command changed boot.ini"
+is_viewable "$window" || fail "the window is gone"
+home_untouched
 
 # Closes the window as a window manager's close button does, and expects
 # the process to end with status 0.
@@ -164,16 +203,16 @@ window=$(wait_window "Quillon conf")
 sleep 0.5
 click 130 82                     # Edit1, where the focus starts
 xdotool key ctrl+o
-dialog=$(wait_window "Open")
+wait_window "Open" >/dev/null
 sleep 0.5
-xdotool type --delay 30 "boot.ini"
+xdotool type --delay 30 "$card/boot.ini"
 xdotool key Return
 wait_gone "Open"
 sleep 0.3
 # Return on a name the dialog completed must not leave its popup behind.
 [[ -z $(other_windows) ]] || fail "a window besides the main one stayed open"
 shot="$shots/quillon-conf-reopened.png"
-import -window "$window" "$shot"
+x import -window "$window" "$shot"
 rgb() {
   convert "$shot" -format \
     "%[fx:int(255*p{$1,$2}.r+0.5)],%[fx:int(255*p{$1,$2}.g+0.5)],%[fx:int(255*p{$1,$2}.b+0.5)]" info:
@@ -181,18 +220,16 @@ rgb() {
 [[ $(rgb 544 88) == "24,8,248" ]] || fail "Shape1 shows $(rgb 544 88) after opening"
 [[ $(rgb 544 168) == "240,240,0" ]] || fail "Shape2 shows $(rgb 544 168) after opening"
 
-rm "$work/boot.ini"
-click 464 252                    # Button1, "Make boot.ini"
-dialog=$(wait_window "Save As")
-sleep 0.5
-xdotool key Return               # confirms the name proposed
-wait_gone "Save As"
-done_box=$(wait_window "!")
-sleep 0.3
-xdotool key Return
-wait_gone "!"
-[[ -f "$work/boot.ini" ]] || fail "not written back as boot.ini; folder holds: $(ls -A "$work")"
-cmp "$expected" "$work/boot.ini" ||
-  fail "written back as: $(od -An -c "$work/boot.ini" | tr -s ' ')"
+rm "$card/boot.ini"
+make_boot_ini ""                 # confirms the name proposed: the one read
+[[ -f "$card/boot.ini" ]] || fail "not written back as boot.ini; folder holds: $(ls -A "$card")"
+cmp "$expected" "$card/boot.ini" ||
+  fail "written back as: $(od -An -c "$card/boot.ini" | tr -s ' ')"
+click 30 245                     # RadioGroup1 row 5: "e"
+make_boot_ini ""
+printf 'eh' | cmp -n 2 - "$card/boot.ini" ||
+  fail "confirming the proposal after Ctrl+O did not replace the file read: $(head -c 4 "$card/boot.ini" | od -An -c)"
+cmp -i 2 "$expected" "$card/boot.ini" || fail "the write after Ctrl+O changed more than its key"
+home_untouched
 close_program
-echo "PASS: boot.ini written through the dialog, the error box shown, the window closed and the process ended; reopened with Ctrl+O, every control came back"
+echo "PASS: boot.ini written into another folder through the dialog and replaced by confirming its proposal, the error box shown, the window closed and the process ended; reopened with Ctrl+O, every control came back and the proposal replaced the file read"
