@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -207,6 +208,10 @@ class TTemporaryFile {
     exists_ = false;
   }
 
+  // After the rename: the new file's directory entry is its own, flushed
+  // with it (on vfat nothing else writes it, not even the folder's flush).
+  void SyncRenamed() { Check(fs_.Sync(handle_), "sync"); }
+
   void Close() {
     open_ = false;
     Check(fs_.Close(handle_), "close");
@@ -220,6 +225,35 @@ class TTemporaryFile {
   bool open_ = false;
   bool reading_ = false;
   bool exists_ = false;
+};
+
+// The file being replaced, held from before the rename until the new
+// file's directory entry is on the medium: were it freed first, its
+// clusters could be reused or marked free on the card while the name there
+// still points at them.
+class THeldFile {
+ public:
+  THeldFile(TFileSystem& fs, const std::filesystem::path& path) : fs_(fs) {
+    Check(fs_.Hold(path, &holder_), "hold");
+    held_ = true;
+  }
+
+  THeldFile(const THeldFile&) = delete;
+  THeldFile& operator=(const THeldFile&) = delete;
+
+  ~THeldFile() {
+    if (held_) fs_.Release(holder_);
+  }
+
+  void Release() {
+    held_ = false;
+    Check(fs_.Release(holder_), "release");
+  }
+
+ private:
+  TFileSystem& fs_;
+  TFileHandle holder_ = 0;
+  bool held_ = false;
 };
 
 }  // namespace
@@ -259,7 +293,16 @@ void ReplaceFileAtomically(const std::filesystem::path& target,
   // A full card often reports itself only at the flush.
   Check(fs.Sync(temp.handle()), "sync");
   temp.Verify(pieces);
+  std::optional<THeldFile> old;
+  if (replacing) old.emplace(fs, resolved);
   temp.RenameTo(resolved, replacing);
+  // In this order, measured on the kernel's vfat driver at every point a
+  // card can be pulled: the new entry is flushed while the old file's
+  // clusters are still allocated; only then is the old file freed, and the
+  // folder's flush writes the temporary file's entry gone and the freed
+  // clusters.
+  temp.SyncRenamed();
+  if (old) old->Release();
   temp.Close();
   Check(fs.SyncFolder(folder), "sync folder");
 }

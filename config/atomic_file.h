@@ -2,16 +2,25 @@
 // they had: the bytes go to a new file in the same folder, are flushed to
 // the medium, read back from it and compared, and only then take the
 // target's place in one rename. When ReplaceFileAtomically returns, the new
-// content is on the medium as it was meant; when it throws before the
-// rename, the target is exactly as it was (old content, or still absent)
-// and no temporary file is left. A medium that gives back other bytes than
-// it was given fails as an I/O error of its own (BadDataCode()).
+// content is on the medium as it was meant, under the target's name; when
+// it throws before the rename, the target is exactly as it was (old
+// content, or still absent) and no temporary file is left. A medium that
+// gives back other bytes than it was given fails as an I/O error of its
+// own (BadDataCode()).
 //
-// The rename is the point of no return. The two steps after it, closing
-// the new file and flushing the folder, can still fail: the new file is
-// then already in place under the target's name, whole and verified, but
-// its rename may not have reached the medium (a pulled card may come back
-// with the old file or the new one), and the failure is still reported.
+// The rename is the point of no return. The file it replaces is held from
+// just before it, so that its room is not freed while the medium may still
+// name it. After the rename, in this order: the renamed file is flushed
+// (from then on the medium names the new content), the old file is let go,
+// the new file is closed, and the folder is flushed (the temporary name's
+// removal and the old file's freed room reach the medium). Each of these
+// can still fail: the new file is then already in place under the
+// target's name, whole and verified, and the failure is still reported.
+// When the flush of the renamed file fails, a pulled card may come back
+// with the old file or the new one; after it, with the new one.
+//
+// What a pulled card holds at every step was measured on Linux's vfat
+// driver and through fusefat; the README says what, per driver.
 //
 // The target's rules:
 // - a symbolic link is followed, up to 40 links: the file it finally names

@@ -130,6 +130,49 @@ TEST_F(PosixReplaceTest, ExistingFileKeepsItsPermissionBits) {
   EXPECT_EQ(0640u, ModeOf(Target()));
 }
 
+// Holding the old file across the rename needs no right to read it.
+TEST_F(PosixReplaceTest, HoldNeedsNoRightToTheFile) {
+  WriteFile(Target(), kOld);
+  ASSERT_EQ(0, ::chmod(Target().c_str(), 0));
+  ASSERT_EQ(0, ::chmod(folder_.c_str(), 0777));
+  Report(AsUnprivilegedUser([&]() -> std::string {
+    TFileHandle held = 0;
+    const int error = RealFileSystem().Hold(Target(), &held);
+    if (error != 0) return "hold failed: " + std::to_string(error);
+    return RealFileSystem().Release(held) == 0 ? "" : "release failed";
+  }));
+}
+
+// The held file is the one the rename replaces, and it outlives it.
+TEST_F(PosixReplaceTest, HeldFileOutlivesTheRenameOverIt) {
+  WriteFile(Target(), kOld);
+  struct stat before;
+  ASSERT_EQ(0, ::stat(Target().c_str(), &before));
+  TFileHandle held = 0;
+  ASSERT_EQ(0, RealFileSystem().Hold(Target(), &held));
+  WriteFile(folder_ / "other", kNew);
+  ASSERT_EQ(0, ::rename((folder_ / "other").c_str(), Target().c_str()));
+  struct stat after;
+  ASSERT_EQ(0, ::fstat(static_cast<int>(held), &after));
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_EQ(0u, after.st_nlink) << "the held file is not the replaced one";
+  EXPECT_EQ(0, RealFileSystem().Release(held));
+}
+
+// A mode already right is not set again, so a file system that refuses
+// every mode change cannot fail a write that changes none. The handle can
+// ask but not change: any change it attempts fails.
+TEST_F(PosixReplaceTest, SetPermissionsChangesNothingThatIsRight) {
+  WriteFile(Target(), kOld);
+  ASSERT_EQ(0, ::chmod(Target().c_str(), 0640));
+  const int fd = ::open(Target().c_str(), O_PATH | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(0, RealFileSystem().SetPermissions(fd, 0640));
+  EXPECT_EQ(EBADF, RealFileSystem().SetPermissions(fd, 0600));
+  ::close(fd);
+  EXPECT_EQ(0640u, ModeOf(Target()));
+}
+
 TEST_F(PosixReplaceTest, NewFileGetsTheUsualModeForNewFiles) {
   const mode_t mask = ::umask(027);
   ReplaceFileAtomically(Target(), kNew);
@@ -266,7 +309,10 @@ TEST_F(PosixReplaceTest, StepsRunInTheFolderOfTheFileALinkNames) {
       "read " + card + "<temp>",
       "read " + card + "<temp>",
       "close " + card + "<temp>",
+      "hold " + card + "boot.ini",
       "rename " + card + "<temp> -> " + card + "boot.ini",
+      "sync " + card + "boot.ini",
+      "release " + card + "boot.ini",
       "close " + card + "boot.ini",
       "sync folder link/../card"};
   EXPECT_EQ(expected, files.calls());

@@ -75,6 +75,13 @@ class TFaultyFileSystem final : public TForwardingFileSystem {
     const int error = real().Close(h);
     return Fault("close") ? kInjectedCode : error;
   }
+  int Hold(const fs::path& p, TFileHandle* h) override {
+    return Fault("hold") ? kInjectedCode : real().Hold(p, h);
+  }
+  int Release(TFileHandle h) override {
+    const int error = real().Release(h);
+    return Fault("release") ? kInjectedCode : error;
+  }
   int SyncFolder(const fs::path& f) override {
     return Fault("sync folder") ? kInjectedCode : real().SyncFolder(f);
   }
@@ -156,8 +163,11 @@ void PrintTo(const StepCase& c, std::ostream* os) {
       << (c.existing ? " over an existing file" : " of a new file");
 }
 
+// "sync" #2 is the flush of the renamed file.
 bool PastTheRename(const StepCase& c) {
-  return std::string(c.step) == "close" || std::string(c.step) == "sync folder";
+  const std::string step = c.step;
+  return step == "close" || step == "sync folder" || step == "release" ||
+         (step == "sync" && c.nth == 2);
 }
 
 class FailingStepTest : public ReplaceFileAtomicallyTest,
@@ -197,7 +207,9 @@ std::string StepName(const ::testing::TestParamInfo<StepCase>& info) {
 }
 
 // "verify" #1 opens the uncached reader, #2 is its first read, #3 its
-// close; "close" #1 is that reader's close, #2 the new file's own.
+// close; "close" #1 is that reader's close, #2 the new file's own; "sync"
+// #1 flushes the content, #2 the renamed file. "hold" and "release" are
+// the old file's, before and after the rename.
 INSTANTIATE_TEST_SUITE_P(
     EveryStep, FailingStepTest,
     ::testing::Values(
@@ -208,8 +220,10 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"write", true}, StepCase{"chmod", true},
         StepCase{"sync", false}, StepCase{"sync", true},
         StepCase{"verify", false}, StepCase{"verify", true},
-        StepCase{"verify", true, 2}, StepCase{"rename", false},
-        StepCase{"rename", true}, StepCase{"close", false, 2},
+        StepCase{"verify", true, 2}, StepCase{"hold", true},
+        StepCase{"rename", false}, StepCase{"rename", true},
+        StepCase{"sync", false, 2}, StepCase{"sync", true, 2},
+        StepCase{"release", true}, StepCase{"close", false, 2},
         StepCase{"close", true, 2}, StepCase{"sync folder", false},
         StepCase{"sync folder", true}),
     StepName);
@@ -424,7 +438,9 @@ TEST_F(ReplaceFileAtomicallyTest, StepsRunInOrderOnTheTargetsFolder) {
       "chmod card/<temp>",        "sync card/<temp>",
       "open uncached card/<temp>", "read card/<temp>",
       "read card/<temp>",         "close card/<temp>",
+      "hold card/boot.ini",
       "rename card/<temp> -> card/boot.ini",
+      "sync card/boot.ini",       "release card/boot.ini",
       "close card/boot.ini",      "sync folder card"};
   EXPECT_EQ(expected, files.calls());
   EXPECT_EQ(kNew, ReadFile(folder_ / "card" / "boot.ini"));

@@ -63,10 +63,12 @@ class TFileSystem {
   virtual int Write(TFileHandle handle,
                     std::span<const std::string_view> pieces,
                     std::size_t* written) = 0;
-  // Gives the open file the permissions of a TFileStatus.
+  // Gives the open file the permissions of a TFileStatus. A file that
+  // already has them is left alone: no call is made that could fail.
   virtual int SetPermissions(TFileHandle handle,
                              std::uint32_t permissions) = 0;
-  // Flushes the file's data to the medium.
+  // Flushes the file's data, and its directory entry where the file system
+  // keeps it apart (FAT), to the medium.
   virtual int Sync(TFileHandle handle) = 0;
   // Opens `path`, a file this process has open from CreateNew, anew for
   // reading what the medium holds, not the OS's cache of the file. A new
@@ -85,6 +87,13 @@ class TFileSystem {
   virtual int Rename(TFileHandle handle, const std::filesystem::path& from,
                      const std::filesystem::path& to, bool replacing) = 0;
   virtual int Close(TFileHandle handle) = 0;
+  // Keeps the existing file `path` from being freed until Release, even
+  // once another file is renamed over its name: its storage stays allocated
+  // while the name already points at the new file. Neither reads nor
+  // writes it, and needs no right to. Where a held file could not be
+  // replaced (Windows), it holds nothing and succeeds.
+  virtual int Hold(const std::filesystem::path& path, TFileHandle* holder) = 0;
+  virtual int Release(TFileHandle holder) = 0;
   // Flushes a folder's entries, so that a rename in it is on the medium.
   virtual int SyncFolder(const std::filesystem::path& folder) = 0;
   virtual int Remove(const std::filesystem::path& path) = 0;

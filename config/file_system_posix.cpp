@@ -142,6 +142,13 @@ class TPosixFileSystem final : public TFileSystem {
   }
 
   int SetPermissions(TFileHandle handle, std::uint32_t permissions) override {
+    // Asked first: a file system that cannot hold modes may refuse the
+    // change even when there is nothing to change.
+    struct stat st;
+    if (::fstat(static_cast<int>(handle), &st) == 0 &&
+        (st.st_mode & 07777) == permissions) {
+      return 0;
+    }
     return RetryEintr([&] {
       return ::fchmod(static_cast<int>(handle),
                       static_cast<mode_t>(permissions));
@@ -192,6 +199,29 @@ class TPosixFileSystem final : public TFileSystem {
     // Not retried: after EINTR the descriptor is already gone on Linux.
     return ::close(static_cast<int>(handle)) == 0 ? 0 : errno;
   }
+
+  int Hold(const std::filesystem::path& path, TFileHandle* holder) override {
+    // A descriptor keeps the inode, and so its clusters, alive past the
+    // rename that takes its name: on vfat the old file is freed when its
+    // last reference goes, and its clusters must not be free on the card
+    // while the name there still points at them. O_PATH needs no right to
+    // read the file and opens nothing on it.
+#ifdef O_PATH
+    constexpr int kHoldFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+#else
+    constexpr int kHoldFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+#endif
+    int fd = -1;
+    int error = RetryEintr([&] {
+      fd = ::open(path.c_str(), kHoldFlags);
+      return fd;
+    });
+    if (error != 0) return error;
+    *holder = fd;
+    return 0;
+  }
+
+  int Release(TFileHandle holder) override { return Close(holder); }
 
   int SyncFolder(const std::filesystem::path& folder) override {
     int fd = -1;

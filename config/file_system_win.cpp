@@ -167,8 +167,10 @@ class TWindowsFileSystem final : public TFileSystem {
                 TFileHandle* handle) override {
     // CREATE_NEW fails on any existing name, a link included. Without
     // delete sharing no one else can remove or rename the file while it is
-    // open; DELETE lets the rename go through this handle.
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE | DELETE,
+    // open; DELETE lets the rename go through this handle, and reading the
+    // attributes lets SetPermissions see when there is nothing to change.
+    HANDLE file = ::CreateFileW(path.c_str(),
+                                GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LastError();
@@ -203,16 +205,38 @@ class TWindowsFileSystem final : public TFileSystem {
   }
 
   int SetPermissions(TFileHandle handle, std::uint32_t permissions) override {
+    const DWORD wanted =
+        (permissions & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE;
+    // A new file already has the archive bit, so a plain boot.ini needs no
+    // change, and none is asked for: Wine on a FAT card mounted through
+    // FUSE refuses every attribute change ("Erreur E/S 31", its code for
+    // the mount's ENOSYS), although the card holds nothing to carry over.
+    // An attribute that must change still goes to the card, and a card
+    // that refuses it still fails the write.
+    FILE_BASIC_INFO current = {};
+    if (::GetFileInformationByHandleEx(AsHandle(handle), FileBasicInfo,
+                                       &current, sizeof current) &&
+        (current.FileAttributes & (kKeptAttributes | FILE_ATTRIBUTE_ARCHIVE |
+                                   FILE_ATTRIBUTE_READONLY)) == wanted) {
+      return 0;
+    }
     // Zero times leave the new file's own times as they are.
     FILE_BASIC_INFO info = {};
-    info.FileAttributes =
-        (permissions & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE;
+    info.FileAttributes = wanted;
     return ::SetFileInformationByHandle(AsHandle(handle), FileBasicInfo, &info,
                                         sizeof info)
                ? 0
                : LastError();
   }
 
+  // Called twice: before the rename for the content, and after it on the
+  // same handle, now named as the target, so that the move is on the card
+  // before the call returns. On FAT, Windows' flush of a file writes its
+  // data, its directory entry and the FAT. That flush after the move is
+  // what MOVEFILE_WRITE_THROUGH would give: MoveFileEx documents that flag
+  // for moves done as a copy and a delete, not for a rename in one folder,
+  // and MoveFileEx works by name, which the temporary file's sharing (no
+  // delete) refuses while it is open.
   int Sync(TFileHandle handle) override {
     return ::FlushFileBuffers(AsHandle(handle)) ? 0 : LastError();
   }
@@ -271,6 +295,21 @@ class TWindowsFileSystem final : public TFileSystem {
   int Close(TFileHandle handle) override {
     return ::CloseHandle(AsHandle(handle)) ? 0 : LastError();
   }
+
+  // Nothing is held. A rename that replaces a file fails while any handle
+  // on that file is open, even one that shares deletion (only NTFS's POSIX
+  // rename allows it, and a card is FAT), so holding the old boot.ini would
+  // make every write fail. Without other handles the replaced file is
+  // freed by the rename itself, and the flush of the renamed file right
+  // after writes its directory entry and the FAT; what a card pulled in
+  // between holds is untested (Windows' own FAT driver runs nowhere here).
+  int Hold(const std::filesystem::path& /*path*/,
+           TFileHandle* holder) override {
+    *holder = 0;
+    return 0;
+  }
+
+  int Release(TFileHandle /*holder*/) override { return 0; }
 
   int SyncFolder(const std::filesystem::path& folder) override {
     // A folder opens only with backup semantics; flushing it needs the

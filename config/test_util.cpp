@@ -135,6 +135,18 @@ int TRecordingFileSystem::Close(TFileHandle h) {
   handles_.erase(h);
   return real().Close(h);
 }
+int TRecordingFileSystem::Hold(const std::filesystem::path& p,
+                               TFileHandle* h) {
+  Record("hold", p);
+  const int error = real().Hold(p, h);
+  if (error == 0) handles_[*h] = p;
+  return error;
+}
+int TRecordingFileSystem::Release(TFileHandle h) {
+  Record("release", handles_[h]);
+  handles_.erase(h);
+  return real().Release(h);
+}
 int TRecordingFileSystem::SyncFolder(const std::filesystem::path& f) {
   Record("sync folder", f);
   return real().SyncFolder(f);

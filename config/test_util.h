@@ -78,6 +78,10 @@ class TForwardingFileSystem : public TFileSystem {
     return real().Rename(h, f, t, r);
   }
   int Close(TFileHandle h) override { return real().Close(h); }
+  int Hold(const std::filesystem::path& p, TFileHandle* h) override {
+    return real().Hold(p, h);
+  }
+  int Release(TFileHandle h) override { return real().Release(h); }
   int SyncFolder(const std::filesystem::path& f) override {
     return real().SyncFolder(f);
   }
@@ -114,6 +118,8 @@ class TRecordingFileSystem final : public TForwardingFileSystem {
   int Rename(TFileHandle h, const std::filesystem::path& f,
              const std::filesystem::path& t, bool r) override;
   int Close(TFileHandle h) override;
+  int Hold(const std::filesystem::path& p, TFileHandle* h) override;
+  int Release(TFileHandle h) override;
   int SyncFolder(const std::filesystem::path& f) override;
   int Remove(const std::filesystem::path& p) override;
   int RemoveAbandoned(const std::filesystem::path& p) override;
