@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 
 namespace quillon {
 namespace {
@@ -85,6 +86,46 @@ TEST(ValidateBootConfigTest, AcceptsEveryEdgeOfTheRanges) {
         config.selectionDefault = selection;
         config.textColor = config.backgroundColor = {channel, channel, channel};
         EXPECT_NO_THROW(ValidateBootConfig(config));
+      }
+    }
+  }
+}
+
+// Line breaks are looked for 64 bytes at a time; every place in a block
+// counts, CR and LF alike, whatever the bytes around them.
+TEST(ValidateBootConfigTest, FindsALineBreakAnywhereInALongText) {
+  // Every byte but CR and LF, so that a break is the only thing to find.
+  auto filler = [](std::size_t size) {
+    std::string text;
+    for (std::size_t i = 0; text.size() < size; ++i) {
+      const char byte = static_cast<char>(i % 256);
+      if (byte != '\r' && byte != '\n') text += byte;
+    }
+    return text;
+  };
+  for (std::size_t size : {std::size_t{200}, std::size_t{65536}}) {
+    const std::string plain = filler(size);
+    TBootConfig config = DefaultBootConfig();
+    config.names[1] = config.paths[3] = plain;
+    EXPECT_NO_THROW(ValidateBootConfig(config)) << size << " bytes, no break";
+    for (const char* lineBreak : {"\r", "\n", "\r\n"}) {
+      // In the first blocks, and in the last bytes, past the last block.
+      for (std::size_t offset :
+           {std::size_t{0}, std::size_t{15}, std::size_t{16}, std::size_t{47},
+            std::size_t{48}, std::size_t{63}, std::size_t{64},
+            std::size_t{127}, std::size_t{130}, size - 2}) {
+        std::string text = plain;
+        text.replace(offset, std::strlen(lineBreak), lineBreak);
+        for (bool inPath : {false, true}) {
+          TBootConfig broken = DefaultBootConfig();
+          (inPath ? broken.paths[3] : broken.names[1]) = text;
+          EXPECT_THROW(ValidateBootConfig(broken), TInvalidBootConfig)
+              << (inPath ? "paths[3]" : "names[1]") << " of " << size
+              << " bytes with " << (lineBreak[1] != 0    ? "CR LF"
+                                    : lineBreak[0] == '\r' ? "CR"
+                                                           : "LF")
+              << " at " << offset;
+        }
       }
     }
   }
