@@ -9,13 +9,15 @@ declare -A PACKAGES=(
   # The card tests: FAT through FUSE (fusefat, made by mkfs.vfat, read back
   # by mtools) and a FUSE card of their own (python3-fusepy). The window
   # manager test runs openbox.
-  [test]="libgtest-dev googletest libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick libx11-dev fuse3 fusefat dosfstools mtools python3-fusepy openbox"
+  [test]="libgtest-dev googletest libbenchmark-dev xvfb xauth xdotool xclip x11-utils imagemagick libx11-dev fuse3 fusefat dosfstools mtools python3-fusepy openbox"
   [fuzz]="clang-14 libfuzzer-14-dev libclang-rt-14-dev"
   [windows]="g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xclip file"
   [icon]="librsvg2-bin icoutils"
   [a11y]="at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi dbus-daemon metacity xvfb xdotool x11-utils"
   [package]="desktop-file-utils appstream dpkg-dev file xvfb xdotool x11-utils"
   [qt-source]="dpkg-dev"
+  # The soak run of the suites that drive the real program, under load.
+  [soak]="stress-ng util-linux"
 )
 
 wanted=()

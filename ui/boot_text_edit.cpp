@@ -211,6 +211,7 @@ void TBootTextEdit::ShowRefusal() {
   if (hint_ == nullptr) hint_ = new TRefusalHint(shownIn);
   if (hintTimer_ == nullptr) {
     hintTimer_ = new QTimer(this);
+    hintTimer_->setObjectName("RefusalHintTimer");
     hintTimer_->setSingleShot(true);
     connect(hintTimer_, &QTimer::timeout, this, &TBootTextEdit::HideRefusal);
   }

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -49,6 +50,7 @@ class TestBootTextEdit : public QObject {
   void refusalNamesTheCharacter_data();
   void refusalNamesTheCharacter();
   void hintLeavesTheFocusAlone();
+  void hintGoesAwayBySelf();
 
  private:
   // Puts `text` into the focused edit the way `how` says.
@@ -302,6 +304,22 @@ void TestBootTextEdit::hintLeavesTheFocusAlone() {
   QTest::keyClicks(QApplication::focusWidget(), "Z");
   QCOMPARE(below_->text(), QString("Z"));
   QCOMPARE(edit_->text(), QString());
+}
+
+void TestBootTextEdit::hintGoesAwayBySelf() {
+  Enter(TInput::kType, QString::fromUtf8("Ā"));
+  QLabel* hint = Hint();
+  QVERIFY2(hint != nullptr && hint->isVisible(), "no hint");
+  auto* timer = edit_->findChild<QTimer*>("RefusalHintTimer");
+  QVERIFY2(timer != nullptr && timer->isActive(),
+           "nothing will take the hint away");
+  QVERIFY2(timer->interval() >= 5000 && timer->interval() <= 15000,
+           qPrintable(QString("the hint stays %1 ms, not a few seconds")
+                          .arg(timer->interval())));
+  // Its time, shortened here, is what takes it away, with nothing typed.
+  timer->start(10);
+  QTRY_VERIFY2(!hint->isVisible(), "the hint stays after its time");
+  QCOMPARE(QApplication::focusWidget(), edit_);
 }
 
 QTEST_MAIN(TestBootTextEdit)

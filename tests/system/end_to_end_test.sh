@@ -22,7 +22,7 @@ source "$testing/x_waits.sh"
 source "$testing/xvfb.sh"
 
 # Fails rather than skips: CI must not pass without this test having run.
-for tool in Xvfb xdotool xwininfo xprop import convert cmp; do
+for tool in Xvfb xdotool xclip xwininfo xprop import convert cmp; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
@@ -114,6 +114,12 @@ retype 130 82 "Nom 1"            # Edit1..Edit4, the names
 retype 130 122 "Tethra 2"
 retype 130 162 "Café"
 retype 130 202 "Orv"
+# The middle button pastes the X selection where it is pressed (past the
+# end of the text here), its line breaks made one space and the last one
+# dropped.
+printf 'al\r\nis\n' | xclip -selection primary
+xdotool mousemove --window "$window" 185 202 click 2
+sleep 0.3
 retype 260 82 'gp:\a.fxe'       # Edit5..Edit8, the paths
 retype 260 122 'gp:\b.fxe'
 retype 260 162 'gp:\gpmm\lumo2.fxe'
@@ -134,7 +140,7 @@ make_boot_ini "$card/boot.ini"
 
 # Text color (3, 1, 31) is the word 0x187F, background (30, 30, 0) 0xF781.
 expected="$work/expected"
-printf 'ch\r\nNom 1\r\nTethra 2\r\nCaf\xe9\r\nOrv\r\n' >"$expected"
+printf 'ch\r\nNom 1\r\nTethra 2\r\nCaf\xe9\r\nOrval is\r\n' >"$expected"
 printf 'gp:\\a.fxe\r\ngp:\\b.fxe\r\ngp:\\gpmm\\lumo2.fxe\r\n\r\n' >>"$expected"
 printf '\x7f\x18\x81\xf7' >>"$expected"
 [[ -f "$card/boot.ini" ]] || fail "no boot.ini written; folder holds: $(ls -A "$card")"
