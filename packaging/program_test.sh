@@ -65,7 +65,9 @@ $(cat "$work/log")"
 x11)
   desktop=$3 x_test_helper=$4
   testing=$here/../testing
+  # shellcheck source=../testing/xvfb.sh
   source "$testing/xvfb.sh"
+  # shellcheck source=../testing/x_waits.sh
   source "$testing/x_waits.sh"
   trap 'cleanup; stop_xvfb' EXIT
   start_xvfb || fail "no X server"

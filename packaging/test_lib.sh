@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Checks shared by the install-tree and .deb tests. Each takes ROOT, a folder
 # laid out like / (usr/bin, usr/share, ...), and stops the test at the first
 # fault with a message naming it.

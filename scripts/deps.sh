@@ -9,7 +9,7 @@ declare -A PACKAGES=(
   # The card tests: FAT through FUSE (fusefat, made by mkfs.vfat, read back
   # by mtools) and a FUSE card of their own (python3-fusepy). The window
   # manager test runs openbox.
-  [test]="libgtest-dev googletest libbenchmark-dev xvfb xauth xdotool xclip x11-utils imagemagick libx11-dev fuse3 fusefat dosfstools mtools python3-fusepy openbox"
+  [test]="libgtest-dev googletest libbenchmark-dev xvfb xauth xdotool xclip x11-utils imagemagick shellcheck libx11-dev fuse3 fusefat dosfstools mtools python3-fusepy openbox"
   [fuzz]="clang-14 libfuzzer-14-dev libclang-rt-14-dev"
   [windows]="g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xclip file"
   [icon]="librsvg2-bin icoutils"
@@ -23,7 +23,8 @@ declare -A PACKAGES=(
 wanted=()
 for purpose in "$@"; do
   [[ -n "${PACKAGES[$purpose]+x}" ]] || { echo "deps.sh: unknown purpose '$purpose'" >&2; exit 2; }
-  wanted+=(${PACKAGES[$purpose]})
+  read -ra packages <<<"${PACKAGES[$purpose]}"
+  wanted+=("${packages[@]}")
 done
 
 missing=()

@@ -10,7 +10,9 @@ program=$(realpath "$1") script=$(realpath "$2")
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 testing=$(dirname "$0")/../../testing
+# shellcheck source=../../testing/x_waits.sh
 source "$testing/x_waits.sh"
+# shellcheck source=../../testing/xvfb.sh
 source "$testing/xvfb.sh"
 
 # pyatspi is Debian's package, for Debian's Python, whatever python3 the

@@ -18,7 +18,9 @@ program=$1 helper=$2 shots=$3
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 testing=$(dirname "$0")/../../testing
+# shellcheck source=../../testing/x_waits.sh
 source "$testing/x_waits.sh"
+# shellcheck source=../../testing/xvfb.sh
 source "$testing/xvfb.sh"
 
 # Fails rather than skips: CI must not pass without this test having run.

@@ -22,6 +22,7 @@ wine=$1 program=$2 helper=$3 shots=$4
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # Wine takes longer to show a window than a native program.
 x_deadline=60
+# shellcheck source=../../testing/x_waits.sh
 source "$(dirname "$0")/../../testing/x_waits.sh"
 
 # Fails rather than skips: CI must not pass without this test having run.

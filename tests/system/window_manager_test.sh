@@ -22,7 +22,9 @@ program=$(realpath "$1") helper=$(realpath "$2") shots=$3
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 testing=$(dirname "$0")/../../testing
+# shellcheck source=../../testing/x_waits.sh
 source "$testing/x_waits.sh"
+# shellcheck source=../../testing/xvfb.sh
 source "$testing/xvfb.sh"
 
 for tool in Xvfb openbox xdotool xwininfo xprop import cmp; do
@@ -30,7 +32,7 @@ for tool in Xvfb openbox xdotool xwininfo xprop import cmp; do
 done
 
 work=$(mktemp -d)
-wm_pid= pid=
+wm_pid='' pid=''
 stop_all() {
   local p
   for p in "$pid" "$wm_pid"; do
@@ -39,7 +41,7 @@ stop_all() {
   for p in "$pid" "$wm_pid"; do
     [[ -n $p ]] && wait "$p" 2>/dev/null || true
   done
-  pid= wm_pid=
+  pid='' wm_pid=''
   stop_xvfb
 }
 trap 'stop_all; rm -rf "$work"' EXIT
