@@ -290,6 +290,12 @@ void ReplaceFileAtomically(const std::filesystem::path& target,
     const int error = fs.SetPermissions(temp.handle(), status.permissions);
     if (!IsPermissionsUnsupportedCode(error)) Check(error, "chmod");
   }
+  // The folder first: on vfat its flush writes the FAT, where the clusters
+  // of the new file are taken, while the file's entry on the card still
+  // names none. Flushed the other way, a card pulled in between keeps an
+  // entry that points at free clusters, and the next write's removal of
+  // that leftover makes the kernel set the card read-only.
+  Check(fs.SyncFolder(folder), "sync folder");
   // A full card often reports itself only at the flush.
   Check(fs.Sync(temp.handle()), "sync");
   temp.Verify(pieces);

@@ -1,7 +1,8 @@
 // Replacing a file's whole content so that the user never loses the file
 // they had: the bytes go to a new file in the same folder, are flushed to
-// the medium, read back from it and compared, and only then take the
-// target's place in one rename. When ReplaceFileAtomically returns, the new
+// the medium (the folder first, so that the room the new file takes is
+// recorded there before its entry names it), read back from it and
+// compared, and only then take the target's place in one rename. When ReplaceFileAtomically returns, the new
 // content is on the medium as it was meant, under the target's name; when
 // it throws before the rename, the target is exactly as it was (old
 // content, or still absent) and no temporary file is left. A medium that

@@ -304,6 +304,7 @@ TEST_F(PosixReplaceTest, StepsRunInTheFolderOfTheFileALinkNames) {
       "create " + card + "<temp>",
       "write " + card + "<temp>",
       "chmod " + card + "<temp>",
+      "sync folder link/../card",
       "sync " + card + "<temp>",
       "open uncached " + card + "<temp>",
       "read " + card + "<temp>",

@@ -163,11 +163,12 @@ void PrintTo(const StepCase& c, std::ostream* os) {
       << (c.existing ? " over an existing file" : " of a new file");
 }
 
-// "sync" #2 is the flush of the renamed file.
+// "sync" #2 is the flush of the renamed file, "sync folder" #2 the
+// folder's after the rename.
 bool PastTheRename(const StepCase& c) {
   const std::string step = c.step;
-  return step == "close" || step == "sync folder" || step == "release" ||
-         (step == "sync" && c.nth == 2);
+  return step == "close" || step == "release" ||
+         ((step == "sync" || step == "sync folder") && c.nth == 2);
 }
 
 class FailingStepTest : public ReplaceFileAtomicallyTest,
@@ -208,8 +209,9 @@ std::string StepName(const ::testing::TestParamInfo<StepCase>& info) {
 
 // "verify" #1 opens the uncached reader, #2 is its first read, #3 its
 // close; "close" #1 is that reader's close, #2 the new file's own; "sync"
-// #1 flushes the content, #2 the renamed file. "hold" and "release" are
-// the old file's, before and after the rename.
+// #1 flushes the content, #2 the renamed file; "sync folder" #1 comes
+// before the content's flush, #2 last. "hold" and "release" are the old
+// file's, before and after the rename.
 INSTANTIATE_TEST_SUITE_P(
     EveryStep, FailingStepTest,
     ::testing::Values(
@@ -225,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"sync", false, 2}, StepCase{"sync", true, 2},
         StepCase{"release", true}, StepCase{"close", false, 2},
         StepCase{"close", true, 2}, StepCase{"sync folder", false},
-        StepCase{"sync folder", true}),
+        StepCase{"sync folder", true}, StepCase{"sync folder", false, 2},
+        StepCase{"sync folder", true, 2}),
     StepName);
 
 // A reader's close failing is still the read-back failing, before the
@@ -435,7 +438,8 @@ TEST_F(ReplaceFileAtomicallyTest, StepsRunInOrderOnTheTargetsFolder) {
       "resolve card/boot.ini",    "status card/boot.ini",
       "access card/boot.ini",     "list card",
       "create card/<temp>",       "write card/<temp>",
-      "chmod card/<temp>",        "sync card/<temp>",
+      "chmod card/<temp>",        "sync folder card",
+      "sync card/<temp>",
       "open uncached card/<temp>", "read card/<temp>",
       "read card/<temp>",         "close card/<temp>",
       "hold card/boot.ini",

@@ -17,8 +17,13 @@ reaches the virtio disk (write cache on). From each log this builds:
 
 Each state is classified by fat_state.py. boot.ini must be the old file or
 the new one, whole (for a new file: absent or new), with nothing wrong but
-lost clusters or a leftover temporary file; after return, the new one. Exit
-status 1 on any other state and on any failure to run (no QEMU, no kernel).
+lost clusters or a leftover temporary file, itself whole; after return, the
+new one. Then a second boot writes again on one pulled card for each kind
+of in-order state that left a temporary file: the write must succeed and
+leave the new file whole and no leftover. (A temporary file whose entry
+points at free clusters would not do: removing it makes the kernel set the
+card read-only.) Exit status 1 on any other outcome and on any failure to
+run (no QEMU, no kernel).
 """
 
 import argparse
@@ -43,6 +48,7 @@ import fat_state  # noqa: E402
 SECTOR = 512
 MARK_ROOM = 64 * 1024  # Past the file system: the guest's return mark.
 SPAN_ALL = 10
+CARDS_PER_BOOT = 24
 SAMPLE = 200
 # The modules the card needs; their dependencies come from the modules.
 MODULES = ["virtio_pci", "virtio_blk", "vfat", "nls_cp437", "nls_ascii",
@@ -300,6 +306,9 @@ class TCaseResult:
     sampled: bool
     after_return: list
     bad: list
+    # (k, label, writes): the first in-order state of each kind that leaves
+    # a temporary file, for the next write to clean up.
+    leftovers: list
 
 
 def check_case(case, base, log, work, old, new, jobs):
@@ -327,6 +336,10 @@ def check_case(case, base, log, work, old, new, jobs):
              ("received by return", writes[:received])]
 
     allowed = {"old", "new"} if case.replacing else {"absent", "new"}
+
+    def whole(state, files):
+        return (state.is_whole(files) and
+                "damaged temporary file" not in state.notes)
     local = threading.local()
     cards = []
     cache, lock = {}, threading.Lock()
@@ -360,20 +373,25 @@ def check_case(case, base, log, work, old, new, jobs):
 
     bad = []
     for k, state in enumerate(in_order_results):
-        if not state.is_whole(allowed):
+        if not whole(state, allowed):
             bad.append("in order, first %d writes: %s" % (k, state.label()))
     for states, state in zip(reordered, reordered_results):
-        if not state.is_whole(allowed):
+        if not whole(state, allowed):
             bad.append("reordered, %d writes: %s" % (len(states), state.label()))
     for (what, _), state in zip(after, after_results):
-        if not state.is_whole({"new"}):
+        if not whole(state, {"new"}):
             bad.append("%s: %s" % (what, state.label()))
+    leftovers, seen = [], set()
+    for k, state in enumerate(in_order_results):
+        if "temporary file" in state.notes and state.label() not in seen:
+            seen.add(state.label())
+            leftovers.append((k, state.label(), in_order[k]))
     return TCaseResult(
         case, len(writes), ops.count(None),
         Counter(s.label() for s in in_order_results),
         Counter(s.label() for s in reordered_results), sampled,
         [(what, state.label()) for (what, _), state in zip(after, after_results)],
-        bad)
+        bad, leftovers)
 
 
 def report(result):
@@ -449,13 +467,55 @@ def main(argv):
             print("%s: the guest's write failed:\n%s" % (case.name, console))
             failed = True
     checked = time.monotonic()
+    results = []
     for case, base, log in zip(cases, bases, logs):
         result = check_case(case, base, log, work, old, new, args.jobs)
         report(result)
+        results.append(result)
         failed |= bool(result.bad)
-    print("classified in %.0f s; %.0f s in all"
-          % (time.monotonic() - checked, time.monotonic() - started))
+    print("classified in %.0f s" % (time.monotonic() - checked))
+    if not args.again:
+        failed |= not next_write(kernel, args, work, zip(bases, results), new)
+    print("%.0f s in all" % (time.monotonic() - started))
     return 1 if failed else 0
+
+
+def next_write(kernel, args, work, cases, new):
+    """The write after a pull that left a temporary file, whole or damaged:
+    its clean-up removes it, and the card ends whole with the new file."""
+    pulled = []
+    for base, result in cases:
+        for k, label, writes in result.leftovers:
+            image = work / ("%s-pulled-%d.img" % (result.case.name, k))
+            card = TCard(base, image, writes)
+            card.write(card.sectors(writes))
+            pulled.append((result.case, k, label, image))
+    ok = True
+    # One boot for every CARDS_PER_BOOT cards: a PC has 32 PCI slots.
+    for first in range(0, len(pulled), CARDS_PER_BOOT):
+        chunk = pulled[first:first + CARDS_PER_BOOT]
+        disks = ["vd" + chr(ord("a") + i) for i in range(len(chunk))]
+        initramfs = work / ("initramfs-next-%d.cpio" % first)
+        build_initramfs(kernel, args.guest, disks, initramfs)
+        logs = [work / ("next-%d.log" % (first + i)) for i in range(len(chunk))]
+        console_log = work / ("console-next-%d.log" % first)
+        seconds, console = boot(kernel, initramfs,
+                                [image for *_, image in chunk], logs,
+                                console_log, args.timeout)
+        print("the next write, on %d pulled cards (%.0f s):"
+              % (len(chunk), seconds))
+        for disk, (case, k, label, image) in zip(disks, chunk):
+            written = "quillon: %s written, status 0" % disk in console
+            state = fat_state.classify(str(image), None, new)
+            good = (written and state.is_whole({"new"}) and
+                    "temporary file" not in state.notes)
+            ok &= good
+            print("  %s, pulled after %d writes (%s): %s%s"
+                  % (case.name, k, label, state.label(),
+                     "" if written else ", the write failed"))
+        if not ok:
+            print(console)
+    return ok
 
 
 if __name__ == "__main__":

@@ -83,9 +83,11 @@ def check_fsck(image):
     lines += result.stderr.decode(errors="replace").splitlines()
     notes, problems = set(), []
     in_backup = False
-    # fsck.fat names a file on a line of its own ("/BOOT.INI"), then says
-    # what is wrong with it on the indented lines after.
-    current = None
+    # fsck.fat names a file on a line of its own ("/BOOT.INI"), or two
+    # ("/BOOT.INI  and", "/.bootini-....tmp") for what they share, then says
+    # what is wrong on the indented lines after.
+    current = []
+    pairing = False
     for line in lines:
         if not line.strip():
             continue
@@ -104,19 +106,24 @@ def check_fsck(image):
                 continue
             in_backup = False
         if line.startswith("/"):
-            current = line.strip()
+            name = line.strip()
+            pairing_next = name.endswith(" and")
+            name = name[:-4].strip() if pairing_next else name
+            current = current + [name] if pairing else [name]
+            pairing = pairing_next
             continue
-        if current is not None and line.startswith(" "):
-            # What the writer's own leftover has is the writer's to remove;
-            # boot.ini's or any other file's is damage.
-            if TEMP_NAME.match(current.rsplit("/", 1)[-1].lower()):
+        if current and line.startswith(" "):
+            # What only the writer's own leftover has is the writer's to
+            # remove; anything that touches another file is damage.
+            if all(TEMP_NAME.match(name.rsplit("/", 1)[-1].lower())
+                   for name in current):
                 notes.add("damaged temporary file")
             else:
-                problem = current + ": " + line.strip()
-                if not any(p.startswith(current + ":") for p in problems):
-                    problems.append(problem)
+                where = " and ".join(current)
+                if not any(p.startswith(where + ":") for p in problems):
+                    problems.append(where + ": " + line.strip())
             continue
-        current = None
+        current = []
         for pattern, note in HARMLESS:
             if pattern.match(line):
                 if note:
