@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh build window test fuzz windows icon package a11y
+scripts/deps.sh build window test fuzz windows icon package a11y vfat
 
 # The tests that drive the real program start X servers of their own.
 cmake --workflow --preset default

@@ -1,4 +1,5 @@
 #!/bin/busybox sh
+# shellcheck shell=dash
 # The test machine's init: loads the modules the card needs, then on every
 # card named in /cases (one device name a line) mounts it, runs the guest's
 # write and unmounts it, and powers off. Every line for the harness starts
