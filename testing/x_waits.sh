@@ -84,3 +84,12 @@ wait_unmapped() {
   not_viewable() { ! is_viewable "$1"; }
   eventually "$x_deadline" not_viewable "$1" || fail "window $1 is still open after $x_deadline s"
 }
+
+# Waits until window $1 has the keyboard focus: a window that has just
+# been shown, or that a closed modal box hands back to, takes keys and
+# clicks only from then on.
+wait_focus() {
+  has_focus() { [[ $(x xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
+  eventually "$x_deadline" has_focus "$1" ||
+    fail "window $1 never got the keyboard focus (it is at $(x xdotool getwindowfocus 2>/dev/null))"
+}

@@ -19,7 +19,13 @@
 set -euo pipefail
 wine=$1 program=$2 helper=$3 shots=$4
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# A failure leaves the screen as it was, for the reader of the log.
+fail() {
+  echo "FAIL: $*" >&2
+  [[ -n ${DISPLAY:-} ]] && timeout 10 import -window root "$shots/windows-failure.png" 2>/dev/null &&
+    echo "the screen: $shots/windows-failure.png" >&2
+  exit 1
+}
 # Wine takes longer to show a window than a native program.
 x_deadline=60
 # shellcheck source=../../testing/x_waits.sh
@@ -71,8 +77,9 @@ new_untitled() {
   done
   return 1
 }
+# Waits for a new untitled window besides those in $1, opened by $2.
 wait_dialog() {
-  eventually "$x_deadline" new_untitled "$1" || fail "no file dialog within $x_deadline s"
+  eventually "$x_deadline" new_untitled "$1" || fail "no file dialog within $x_deadline s of $2"
 }
 visible_untitled() {
   local ids
@@ -89,13 +96,26 @@ click() {
 box_text() {
   printf '' | xclip -selection clipboard
   xdotool key ctrl+c
-  for _ in $(seq 50); do
-    local copied
-    copied=$(x xclip -o -selection clipboard 2>/dev/null | tr -d '\r' | grep -v '^---' | sed 's/ *$//')
-    [[ -n $copied ]] && { echo "$copied"; return 0; }
-    sleep 0.1
-  done
-  fail "the message box copied nothing"
+  copied() {
+    local text
+    text=$(x xclip -o -selection clipboard 2>/dev/null | tr -d '\r' | grep -v '^---' | sed 's/ *$//')
+    [[ -n $text ]] && echo "$text"
+  }
+  eventually "$x_deadline" copied || fail "the message box copied nothing"
+}
+# Waits for the message box titled $1 to take the keyboard; prints its id.
+wait_box() {
+  local box
+  box=$(wait_window "$1")
+  wait_focus "$box"
+  echo "$box"
+}
+# Confirms the box that has the keyboard and waits until the main window
+# has it back.
+dismiss_box() {
+  xdotool key Return
+  wait_gone "$1"
+  wait_focus "$window"
 }
 # Opens a file dialog with the keys or click "$@", types $name (if any)
 # in it and confirms it.
@@ -103,8 +123,9 @@ through_dialog() {
   local before dialog
   before=$(visible_untitled)
   "$@"
-  dialog=$(wait_dialog "$before")
-  sleep 0.5                      # the dialog's name field takes the keyboard
+  dialog=$(wait_dialog "$before" "$*")
+  wait_focus "$dialog"
+  sleep 0.3                      # its name field takes the keys
   if [[ -n $name ]]; then
     xdotool key ctrl+a
     xdotool type --delay 20 "$name"
@@ -116,13 +137,11 @@ through_dialog() {
 make_boot_ini() { name=$1 through_dialog click 464 252; }
 # Confirms the "Done." box.
 expect_done() {
-  wait_window "!" >/dev/null
-  sleep 0.3
+  wait_box "!" >/dev/null
   local seen
   seen=$(box_text)
   [[ $seen == $'!\nDone.\nOK' ]] || fail "the done box shows: $seen"
-  xdotool key Return
-  wait_gone "!"
+  dismiss_box "!"
 }
 # Closes the window with the close button at the right end of its caption
 # and expects the process to end with status 0.
@@ -142,7 +161,8 @@ info=$(x xwininfo -id "$window")
 for want in "Width: $((580 + 2 * BORDER))" "Height: $((446 + 2 * BORDER + CAPTION))"; do
   grep -q "$want" <<<"$info" || fail "window size (client 580 x 446 in Wine's frame): no '$want' in: $info"
 done
-sleep 0.5
+wait_focus "$window"
+sleep 0.3
 x import -window "$window" "$shots/quillon-conf-windows-start.png"
 
 # A fixed frame: dragging the bottom-right corner leaves the size alone.
@@ -187,13 +207,12 @@ downloads_untouched
 # confirms it.
 chmod a-w "$card/boot.ini"
 make_boot_ini ""
-error_box=$(wait_window "Quillon-conf")
+error_box=$(wait_box "Quillon-conf")
 sleep 0.3
 x import -window "$error_box" "$shots/quillon-conf-windows-error.png"
 seen=$(box_text)
 [[ $seen == $'Quillon-conf\nAccès au fichier refusé.\nOK' ]] || fail "the error box shows: $seen"
-xdotool key Return
-wait_gone "Quillon-conf"
+dismiss_box "Quillon-conf"
 cmp "$expected" "$card/boot.ini" || fail "the failed command changed boot.ini"
 downloads_untouched
 
@@ -214,10 +233,10 @@ close_program
 # after a change replaces the file read.
 start_program
 window=$(wait_window "Quillon conf")
-sleep 0.5
+wait_focus "$window"
 click 130 82                     # Edit1, where the focus starts
 name="$win_card\\boot.ini" through_dialog xdotool key ctrl+o
-sleep 0.3
+wait_focus "$window"
 click 30 165                     # RadioGroup1 row 3: "c"
 make_boot_ini ""
 expect_done

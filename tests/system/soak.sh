@@ -31,6 +31,7 @@ cleanup() {
   stop_wine_session
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 start_wine_session >/dev/null
 stress-ng --cpu 2 --taskset "$cores" --timeout 0 --quiet &
 burner=$!
