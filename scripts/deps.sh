@@ -12,9 +12,10 @@ declare -A PACKAGES=(
   [test]="libgtest-dev googletest libbenchmark-dev xvfb xauth xdotool xclip x11-utils imagemagick shellcheck libx11-dev fuse3 fusefat dosfstools mtools python3-fusepy openbox"
   # The kernel's vfat driver in a test machine (tests/system/vfat): QEMU,
   # busybox for its initramfs, mtools and dosfstools for the cards and a
-  # static C++ run-time for its program. Its kernel is Debian's package,
-  # fetched and unpacked by tests/system/vfat/guest_kernel.sh, not installed.
-  [vfat]="qemu-system-x86 busybox-static dosfstools mtools python3 libstdc++-12-dev"
+  # static C++ run-time for its program; fusefat and strace for the same
+  # cards through FUSE. Its kernel is Debian's package, fetched and
+  # unpacked by tests/system/vfat/guest_kernel.sh, not installed.
+  [vfat]="qemu-system-x86 busybox-static dosfstools mtools python3 libstdc++-12-dev fuse3 fusefat strace"
   [fuzz]="clang-14 libfuzzer-14-dev libclang-rt-14-dev"
   [windows]="g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xclip file"
   [icon]="librsvg2-bin icoutils"

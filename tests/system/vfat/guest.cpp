@@ -4,10 +4,11 @@
 //   vfat_guest print old|new
 //       the bytes of the boot.ini the harness puts on the card before the
 //       boot (old) or expects the write to leave (new), for the host;
-//   vfat_guest write FILE DEVICE
+//   vfat_guest write FILE [DEVICE]
 //       WriteBootIni(FILE, new), then one sector written straight to the
 //       last sector of DEVICE, past the file system: in the device's write
-//       log it marks where the call had returned.
+//       log it marks where the call had returned. (Without DEVICE, on the
+//       host, for fusefat_states.py.)
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     return which == "old" || which == "new" ? 0 : 2;
   }
-  if (mode == "write" && argc == 4) {
+  if (mode == "write" && (argc == 3 || argc == 4)) {
     std::string outcome = "ok";
     try {
       quillon::WriteBootIni(argv[2], NewConfig());
@@ -78,8 +79,10 @@ int main(int argc, char** argv) {
     }
     std::printf("quillon: WriteBootIni %s\n", outcome.c_str());
     std::fflush(stdout);
-    return MarkReturn(argv[3], outcome) == 0 && outcome == "ok" ? 0 : 1;
+    const bool marked = argc == 3 || MarkReturn(argv[3], outcome) == 0;
+    return marked && outcome == "ok" ? 0 : 1;
   }
-  std::fprintf(stderr, "usage: vfat_guest print old|new | write FILE DEVICE\n");
+  std::fprintf(stderr,
+               "usage: vfat_guest print old|new | write FILE [DEVICE]\n");
   return 2;
 }
