@@ -21,7 +21,9 @@ namespace {
 
 constexpr int kHintMilliseconds = 10000;
 
-bool IsLineBreak(QChar c) { return c == u'\r' || c == u'\n'; }
+// What separates a pasted text's lines, or the cells of a copied table
+// row: each run of them becomes one space.
+bool IsSeparator(QChar c) { return c == u'\r' || c == u'\n' || c == u'\t'; }
 
 // Painted as Qt paints a tooltip, but a part of the window, above its
 // controls, that the mouse goes through: a click on it is the click of the
@@ -59,14 +61,14 @@ class TRefusalHint : public QLabel {
 QString OneLine(const QString& text) {
   qsizetype begin = 0;
   qsizetype end = text.size();
-  while (begin < end && IsLineBreak(text[begin])) ++begin;
-  while (end > begin && IsLineBreak(text[end - 1])) --end;
+  while (begin < end && IsSeparator(text[begin])) ++begin;
+  while (end > begin && IsSeparator(text[end - 1])) --end;
   QString line;
   line.reserve(end - begin);
   for (qsizetype i = begin; i < end; ++i) {
-    if (!IsLineBreak(text[i])) {
+    if (!IsSeparator(text[i])) {
       line += text[i];
-    } else if (!IsLineBreak(text[i - 1])) {
+    } else if (!IsSeparator(text[i - 1])) {
       line += u' ';
     }
   }

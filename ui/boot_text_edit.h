@@ -2,7 +2,7 @@
 // text only (see windows_1252.h), whichever way the text comes in.
 //
 // Text pasted or dropped into it becomes one line first (OneLine): each
-// name and path is one line of the file. A paste or a drop is then one
+// name and path is one line of the file. A typed Tab still moves the focus. A paste or a drop is then one
 // step for Undo, like Qt's own paste of one line, whatever it held.
 //
 // Input that would make the text unwritable (a typed key, a paste, a drop,
@@ -27,10 +27,11 @@ namespace quillon {
 
 class TBootTextValidator;
 
-// `text` as one line: each run of line breaks (CR, LF or both) inside it
-// becomes one space, as between two words; those at its ends are dropped,
-// since a copied line often ends in one and a name or path must not gain
-// a trailing space.
+// `text` as one line: each run of line breaks (CR, LF or both) and tabs
+// inside it becomes one space, as between two words (a copied table row
+// has tabs between its cells); those at its ends are dropped, since a
+// copied line often ends in one and a name or path must not gain a
+// trailing space.
 QString OneLine(const QString& text);
 
 // The hint's text for a refused character.

@@ -47,6 +47,8 @@ class TestBootTextEdit : public QObject {
   void oneLine();
   void pasteIsOneUndoStep_data();
   void pasteIsOneUndoStep();
+  void pastedTabIsOneSpace_data();
+  void pastedTabIsOneSpace();
   void refusalNamesTheCharacter_data();
   void refusalNamesTheCharacter();
   void hintLeavesTheFocusAlone();
@@ -166,6 +168,8 @@ void TestBootTextEdit::oneLine_data() {
   row("breaks first", "\n\nname", "name");
   row("spaces kept", " a \n b ", " a   b ");
   row("only breaks", "\r\n\n", "");
+  row("table cells", "col1\tcol2\t\tcol3", "col1 col2 col3");
+  row("tabs and breaks", "a\t\r\n\tb\t\n", "a b");
 }
 
 void TestBootTextEdit::oneLine() {
@@ -245,10 +249,6 @@ void TestBootTextEdit::refusalNamesTheCharacter_data() {
       << other.arg(QString::fromUtf8("\u25CC\u0301 (U+0301)"));
   QTest::newRow("paste a decomposed e acute")
       << TInput::kCtrlV << QString::fromUtf8("e\u0301") << QString();
-  QTest::newRow("paste a tab")
-      << TInput::kCtrlV << "a\tb" << control.arg("U+0009");
-  QTest::newRow("drop a tab")
-      << TInput::kDrop << "a\tb" << control.arg("U+0009");
   QTest::newRow("paste U+0081")
       << TInput::kCtrlV << QString(QChar(0x81)) << control.arg("U+0081");
   // A key's own control character never reaches an edit (Tab moves the
@@ -277,6 +277,26 @@ void TestBootTextEdit::refusalNamesTheCharacter() {
   QCOMPARE(edit_->text(), QString("kept"));
   QVERIFY2(Hint() != nullptr && Hint()->isVisible(), "no hint for the refusal");
   QCOMPARE(Hint()->text(), hint);
+}
+
+void TestBootTextEdit::pastedTabIsOneSpace_data() {
+  QTest::addColumn<TInput>("how");
+  QTest::newRow("Ctrl+V") << TInput::kCtrlV;
+  QTest::newRow("drop") << TInput::kDrop;
+}
+
+// A table row copied from a spreadsheet, over the selected text.
+void TestBootTextEdit::pastedTabIsOneSpace() {
+  QFETCH(TInput, how);
+  edit_->setText("old");
+  edit_->selectAll();
+  Enter(how, "col1\tcol2");
+  QCOMPARE(edit_->text(), QString("col1 col2"));
+  QVERIFY2(Hint() == nullptr || !Hint()->isVisible(), "a hint for a tab");
+  // A typed Tab is no text: it moves the focus on.
+  QTest::keyClick(edit_, Qt::Key_Tab);
+  QTRY_COMPARE(QApplication::focusWidget(), below_);
+  QCOMPARE(edit_->text(), QString("col1 col2"));
 }
 
 void TestBootTextEdit::hintLeavesTheFocusAlone() {
