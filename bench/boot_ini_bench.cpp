@@ -1,7 +1,8 @@
 // What WriteBootIni costs over the same safe replace written by hand, with
-// the bytes already in one buffer: a temporary file, one write, fsync, the
-// cached pages dropped and the file read back and compared, rename, folder
-// fsync. Runs in a fresh folder under the temporary directory (TMPDIR),
+// the bytes already in one buffer: a temporary file, one write, folder
+// fsync, fsync, the cached pages dropped and the file read back and
+// compared, the old file held open, rename, fsync of the renamed file, the
+// old file let go, close, folder fsync. Runs in a fresh folder under the temporary directory (TMPDIR),
 // which should be on the disk of interest, and prints the ratios at the
 // end. The goal is at most 1.1x at every size.
 
@@ -52,6 +53,11 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
+void SyncFolder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  Check(fd >= 0 && ::fsync(fd) == 0 && ::close(fd) == 0);
+}
+
 void HandMadeSafeReplace(const fs::path& path, const std::string& bytes) {
   const fs::path temp = path.parent_path() / ".hand-made.tmp";
   const int fd =
@@ -62,6 +68,7 @@ void HandMadeSafeReplace(const fs::path& path, const std::string& bytes) {
     Check(n > 0);
     done += static_cast<std::size_t>(n);
   }
+  SyncFolder(path.parent_path());
   Check(::fsync(fd) == 0);
   Check(::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0);
   static std::vector<char> buffer(kMiB);
@@ -77,11 +84,13 @@ void HandMadeSafeReplace(const fs::path& path, const std::string& bytes) {
     offset += static_cast<std::size_t>(n);
   }
   Check(offset == bytes.size());
-  Check(::close(fd) == 0);
+  // The first call has no old file to hold.
+  const int old = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   Check(::rename(temp.c_str(), path.c_str()) == 0);
-  const int folder =
-      ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  Check(folder >= 0 && ::fsync(folder) == 0 && ::close(folder) == 0);
+  Check(::fsync(fd) == 0);
+  Check(old < 0 || ::close(old) == 0);
+  Check(::close(fd) == 0);
+  SyncFolder(path.parent_path());
 }
 
 quillon::TBootConfig ConfigFor(const benchmark::State& state) {
