@@ -9,25 +9,23 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStyleOptionSlider>
-#include <QPainter>
 
 #include <filesystem>
 
 #include "config/boot_ini.h"
 #include "config/io_failure.h"
 #include "ui/accessibility.h"
+#include "ui/accessible_labels.h"
 #include "ui/boot_text_edit.h"
 #include "ui/error_display.h"
 #include "ui/radio_group.h"
+#include "ui/scroll_bar.h"
 #include "ui/shape.h"
 #include "ui/window_placement.h"
 #include "ui/windows_1252.h"
@@ -49,56 +47,6 @@ void InstallFontSubstitutes() {
   }();
   (void)installed;
 }
-
-// A scroll bar moves by one for a click in its trough, whatever the style's
-// habit of jumping to the click.
-class TStepScrollStyle : public QProxyStyle {
- public:
-  int styleHint(StyleHint hint, const QStyleOption* option,
-                const QWidget* widget,
-                QStyleHintReturn* returnData) const override {
-    if (hint == SH_ScrollBar_LeftClickAbsolutePosition ||
-        hint == SH_ScrollBar_MiddleClickAbsolutePosition) {
-      return 0;
-    }
-    return QProxyStyle::styleHint(hint, option, widget, returnData);
-  }
-};
-
-// Qt's horizontal scroll bar runs its arrow keys backwards (its controls are
-// inverted so that Up means "towards the minimum" on vertical bars); here
-// Left lowers and Right raises, like every other key. It also marks its
-// thumb when it has the focus, which Qt's styles do not, so that keyboard
-// users can see which bar the keys move.
-class TScrollBar : public QScrollBar {
- public:
-  using QScrollBar::QScrollBar;
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    QScrollBar::paintEvent(event);
-    if (!hasFocus()) return;
-    QStyleOptionSlider slider;
-    initStyleOption(&slider);
-    const QRect thumb = style()->subControlRect(
-        QStyle::CC_ScrollBar, &slider, QStyle::SC_ScrollBarSlider, this);
-    // A dotted frame inside the thumb, the classic focus mark; the styles'
-    // own focus frames are too faint on a 17-pixel bar.
-    QPainter painter(this);
-    painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
-    painter.drawRect(thumb.adjusted(2, 2, -3, -3));
-  }
-
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
-      triggerAction(event->key() == Qt::Key_Left ? SliderSingleStepSub
-                                                 : SliderSingleStepAdd);
-      event->accept();
-      return;
-    }
-    QScrollBar::keyPressEvent(event);
-  }
-};
 
 QLabel* MakeLabel(const QString& name, const QString& text, QPoint topLeft,
                   QWidget* parent) {

@@ -1,13 +1,13 @@
 // Tests of the main window under the offscreen platform: the controls as
 // they start, the rows and the stacking, what the keyboard and the mouse can
-// do to them, and the "Make boot.ini" command with the real message boxes,
-// its file name given through the form's prompt; one test drives the real
-// QFileDialog behind that prompt.
+// do to them, and the "Make boot.ini" command (Button1Click) with the real
+// message boxes, its file name given through the form's prompt; one test
+// drives the real QFileDialog behind that prompt.
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QDeadlineTimer>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -17,19 +17,16 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStringDecoder>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <cerrno>
-#include <functional>
-#include <memory>
 #include <optional>
+#include <stdexcept>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -38,247 +35,22 @@
 #include "config/boot_ini.h"
 #include "config/io_failure.h"
 #include "ui/Unit1.h"
-#include "ui/accessibility.h"
 #include "ui/error_display.h"
+#include "ui/form_test_fixture.h"
 #include "ui/radio_group.h"
 #include "ui/shape.h"
-#include "ui/windows_1252.h"
 
 using quillon::TBootConfig;
 using quillon::TForm1;
+using quillon::testing::Bytes;
+using quillon::testing::FocusedNameField;
+using quillon::testing::ReadAll;
+using quillon::testing::Rgb;
+using quillon::testing::RunCommand;
+using quillon::testing::TCommandRun;
+using quillon::testing::WorkModalWindows;
 
 namespace {
-
-// What a message box showed before the test dismissed it.
-struct TBoxSeen {
-  QString objectName;
-  QString title;
-  QString text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QList<QMessageBox::StandardButton> buttons;
-  // As a screen reader has it.
-  QAccessible::Role role = QAccessible::NoRole;
-  QString name;
-  QString textAttributes;  // of the box's text
-  QString iconName;        // empty where there is no icon
-};
-
-TBoxSeen SeeBox(QMessageBox* box) {
-  TBoxSeen seen;
-  seen.objectName = box->objectName();
-  seen.title = box->windowTitle();
-  seen.text = box->text();
-  seen.icon = box->icon();
-  for (QAbstractButton* button : box->buttons())
-    seen.buttons << box->standardButton(button);
-  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
-  seen.role = accessible->role();
-  seen.name = accessible->text(QAccessible::Name);
-  for (QLabel* label : box->findChildren<QLabel*>()) {
-    QAccessibleInterface* part = QAccessible::queryAccessibleInterface(label);
-    if (label->text() == box->text() && part->textInterface() != nullptr) {
-      int start = 0;
-      int end = 0;
-      seen.textAttributes = part->textInterface()->attributes(0, &start, &end);
-    }
-    if (!label->pixmap().isNull())
-      seen.iconName = part->text(QAccessible::Name);
-  }
-  return seen;
-}
-
-// One run of the command, as the modal windows saw it.
-struct TCommandRun {
-  int prompts = 0;              // times the form asked for a file name
-  QString proposed;             // the name it proposed, the last time
-  std::optional<TBoxSeen> box;  // the message box, if any
-  QStringList unexpected;       // any other modal window, or a time-out
-};
-
-// A modal window that takes longer than this to be dealt with fails the
-// test instead of hanging it.
-constexpr int kModalMilliseconds = 10000;
-
-// Runs `act` (which opens modal windows from inside its exec()) and works
-// each of them: a file dialog goes to `onDialog` (unexpected without one);
-// a message box is recorded and its OK button clicked; anything else is
-// closed. Past the deadline every modal window is closed and the run
-// records the time-out.
-TCommandRun WorkModalWindows(
-    const std::function<void()>& act,
-    const std::function<void(QFileDialog*)>& onDialog = nullptr) {
-  TCommandRun run;
-  QPointer<QWidget> handled;
-  QDeadlineTimer deadline(kModalMilliseconds);
-  QTimer poll;
-  poll.setInterval(5);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (deadline.hasExpired()) {
-      if (modal == nullptr) return;
-      run.unexpected
-          << QString("timed out in %1").arg(modal->metaObject()->className());
-      modal->close();
-      return;
-    }
-    if (modal == nullptr || modal == handled || !modal->isVisible()) return;
-    handled = modal;
-    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-      if (onDialog) {
-        onDialog(dialog);
-      } else {
-        run.unexpected << "a file dialog";
-        dialog->reject();
-      }
-    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      const TBoxSeen seen = SeeBox(box);
-      if (run.box) run.unexpected << "second box: " + seen.text;
-      run.box = seen;
-      if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
-        QTest::mouseClick(ok, Qt::LeftButton);
-      } else {
-        box->reject();
-      }
-    } else {
-      run.unexpected << modal->metaObject()->className();
-      modal->close();
-    }
-  });
-  poll.start();
-  act();
-  return run;
-}
-
-// Clicks Button1 (or presses `key` on it) with the form's file name prompt
-// answering `answer` (empty: the user cancelled), and works the modal
-// windows that follow.
-TCommandRun RunCommand(TForm1& form, const QString& answer,
-                       Qt::Key key = Qt::Key_unknown) {
-  int prompts = 0;
-  QString proposed;
-  form.SetFileNamePrompt([&](quillon::TFileNameQuestion question,
-                             const QString& name) {
-    ++prompts;
-    proposed = name;
-    return question == quillon::TFileNameQuestion::kSave ? answer : QString();
-  });
-  TCommandRun run = WorkModalWindows([&] {
-    if (key == Qt::Key_unknown) {
-      QTest::mouseClick(form.Button1, Qt::LeftButton);
-    } else {
-      form.Button1->setFocus();
-      QTest::keyClick(form.Button1, key);
-    }
-  });
-  run.prompts = prompts;
-  run.proposed = proposed;
-  return run;
-}
-
-// The field a file dialog opens with the focus in, its file name field, as
-// a user finds it; null when the focus has not arrived in time.
-QLineEdit* FocusedNameField(QFileDialog* dialog) {
-  QLineEdit* name = nullptr;
-  const bool focused = QTest::qWaitFor(
-      [&] {
-        name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        return name != nullptr && dialog->isAncestorOf(name);
-      },
-      kModalMilliseconds / 2);
-  return focused ? name : nullptr;
-}
-
-// Presses Ctrl+O in Edit1, where the focus starts, with the form's file
-// name prompt answering `answer` (empty: the user cancelled), and works the
-// modal windows that follow.
-TCommandRun RunOpen(TForm1& form, const QString& answer) {
-  int prompts = 0;
-  form.SetFileNamePrompt([&](quillon::TFileNameQuestion question,
-                             const QString&) {
-    ++prompts;
-    return question == quillon::TFileNameQuestion::kOpen ? answer : QString();
-  });
-  TCommandRun run = WorkModalWindows(
-      [&] { QTest::keyClick(form.Edit1, Qt::Key_O, Qt::ControlModifier); });
-  run.prompts = prompts;
-  return run;
-}
-
-// Every value the window shows, one "control=value" each.
-QStringList ControlValues(const TForm1& form) {
-  QStringList values{
-      QString("RadioGroup1=%1").arg(form.RadioGroup1->ItemIndex()),
-      QString("RadioGroup2=%1").arg(form.RadioGroup2->ItemIndex())};
-  for (const QLineEdit* edit : form.Edits())
-    values << edit->objectName() + "=" + edit->text();
-  for (const QScrollBar* bar :
-       {form.ScrollBar1, form.ScrollBar2, form.ScrollBar3, form.ScrollBar4,
-        form.ScrollBar5, form.ScrollBar6}) {
-    values << QString("%1=%2").arg(bar->objectName()).arg(bar->value());
-  }
-  values << "Shape1=" + form.Shape1->BrushColor().name()
-         << "Shape2=" + form.Shape2->BrushColor().name();
-  return values;
-}
-
-// What ControlValues gives for a window that shows `config`.
-QStringList ControlValuesFor(const TBootConfig& config) {
-  QStringList values{QString("RadioGroup1=%1").arg(config.bootDefault),
-                     QString("RadioGroup2=%1").arg(config.selectionDefault)};
-  for (int i = 0; i < 8; ++i) {
-    values << QString("Edit%1=").arg(i + 1) +
-                  quillon::FromWindows1252(i < 4 ? config.names[i]
-                                                 : config.paths[i - 4]);
-  }
-  const quillon::TBootColor colors[] = {config.textColor,
-                                        config.backgroundColor};
-  for (int i = 0; i < 6; ++i) {
-    const quillon::TBootColor color = colors[i / 3];
-    values << QString("ScrollBar%1=%2")
-                  .arg(i + 1)
-                  .arg(i % 3 == 0   ? color.red
-                       : i % 3 == 1 ? color.green
-                                    : color.blue);
-  }
-  for (int i = 0; i < 2; ++i) {
-    const quillon::TScreenColor preview = quillon::PreviewColor(colors[i]);
-    values << QString("Shape%1=").arg(i + 1) +
-                  QColor(preview.red, preview.green, preview.blue).name();
-  }
-  return values;
-}
-
-// A configuration in which every field differs from the defaults.
-TBootConfig EveryFieldChanged() {
-  TBootConfig config;
-  config.bootDefault = 3;
-  config.selectionDefault = 6;
-  config.names = {"Caf\xE9", "\x80uro", "", "N4"};
-  config.paths = {"gp:\\a.fxe", "gp:\\\xC9t\xE9\\b.fxe", "p7", "gp:\\d.fxe"};
-  config.textColor = {5, 10, 15};
-  config.backgroundColor = {20, 25, 30};
-  return config;
-}
-
-void WriteBytes(const QString& fileName, const std::string& bytes) {
-  QFile file(fileName);
-  QVERIFY2(file.open(QIODevice::WriteOnly),
-           qPrintable("cannot write " + fileName));
-  QCOMPARE(file.write(bytes.data(), qint64(bytes.size())),
-           qint64(bytes.size()));
-}
-
-QByteArray ReadAll(const QString& fileName) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) return "<unreadable>";
-  return file.readAll();
-}
-
-QByteArray Bytes(const TBootConfig& config) {
-  return QByteArray::fromStdString(quillon::FormatBootIni(config));
-}
-
-QColor Rgb(int red, int green, int blue) { return QColor(red, green, blue); }
 
 // The on-screen rectangle of one part of a scroll bar.
 QRect ScrollBarPart(QScrollBar* bar, QStyle::SubControl part) {
@@ -319,13 +91,10 @@ void TypeText(QWidget* widget, const QString& text) {
 
 }  // namespace
 
-class TestForm1 : public QObject {
+class TestForm1 : public quillon::testing::TFormTest {
   Q_OBJECT
 
  private slots:
-  void init();
-  void cleanup();
-
   void window();
   void closingEndsTheEventLoop();
   void controls_data();
@@ -347,15 +116,6 @@ class TestForm1 : public QObject {
   void swatches();
   void editsKeepWritableText_data();
   void editsKeepWritableText();
-  void accessibleNames_data();
-  void accessibleNames();
-  void textPieces_data();
-  void textPieces();
-  void editTextQueriesAnswer_data();
-  void editTextQueriesAnswer();
-  void editsTakeOnlyWritableTextFromAssistiveTechnology();
-  void colorDescriptions_data();
-  void colorDescriptions();
 
   void commandWritesTheWindow_data();
   void commandWritesTheWindow();
@@ -365,64 +125,8 @@ class TestForm1 : public QObject {
   void failureShowsTheErrorBox_data();
   void failureShowsTheErrorBox();
   void unwritableTextRefusesTheCommand();
-  void bootText_data();
-  void bootText();
-  void unreadableBootText_data();
-  void unreadableBootText();
-  void windows1252Table();
   void anyFailureOfACommandIsShown();
-  void openThroughTheDialog();
-  void openingRepaintsShape2();
-  void dropOpensTheFile_data();
-  void dropOpensTheFile();
-  void dropOfAnythingElseIsNotTaken_data();
-  void dropOfAnythingElseIsNotTaken();
-  void failedOpenChangesNothing_data();
-  void failedOpenChangesNothing();
-  void errorTextGetsAFullStop_data();
-  void errorTextGetsAFullStop();
-  void applicationTitle_data();
-  void applicationTitle();
-
- private:
-  template <typename T>
-  T* Find(const QString& name) const {
-    T* widget = form_->findChild<T*>(name);
-    if (widget == nullptr)
-      qWarning("no %s named %s", T::staticMetaObject.className(),
-               qPrintable(name));
-    return widget;
-  }
-  // Clicks the window at a client point, so that whichever control is on
-  // top there gets the click.
-  void ClickAt(QPoint point) {
-    QWidget* target = form_->childAt(point);
-    if (target == nullptr) target = form_.get();
-    QTest::mouseClick(target, Qt::LeftButton, {},
-                      target->mapFrom(form_.get(), point));
-  }
-
-  std::unique_ptr<TForm1> form_;
-  std::unique_ptr<QTemporaryDir> folder_;
 };
-
-void TestForm1::init() {
-  // These tests work Qt's own save dialog; the system's (Windows') is the
-  // end-to-end test's.
-  QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-  form_ = std::make_unique<TForm1>();
-  form_->show();
-  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-  form_->activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-  folder_ = std::make_unique<QTemporaryDir>();
-  QVERIFY(folder_->isValid());
-}
-
-void TestForm1::cleanup() {
-  form_.reset();
-  folder_.reset();
-}
 
 void TestForm1::window() {
   QCOMPARE(form_->objectName(), QString("Form1"));
@@ -933,249 +637,6 @@ void TestForm1::editsKeepWritableText() {
   QVERIFY(!edit->text().contains(u'\n') && !edit->text().contains(u'\r'));
 }
 
-void TestForm1::accessibleNames_data() {
-  QTest::addColumn<QString>("name");
-  QTest::addColumn<QString>("accessibleName");
-  // The group's name is its container's, not repeated in each button.
-  QTest::newRow("b0") << "RadioGroup1Button0"
-                      << "Boot selector";
-  QTest::newRow("b3") << "RadioGroup1Button3"
-                      << "Lumo, entry 3";
-  QTest::newRow("b8") << "RadioGroup1Button8"
-                      << "SMC Recovery, entry 8";
-  QTest::newRow("s3") << "RadioGroup2Button2"
-                      << "Lumo, entry 3";
-  QTest::newRow("s8") << "RadioGroup2Button7"
-                      << "SMC Recovery, entry 8";
-  QTest::newRow("Edit3") << "Edit3"
-                         << "Name of entry 3";
-  QTest::newRow("Edit7") << "Edit7"
-                         << "Path of entry 3";
-  QTest::newRow("ScrollBar5") << "ScrollBar5"
-                              << "Background color Green";
-  QTest::newRow("Shape1") << "Shape1"
-                          << "Text color preview";
-  QTest::newRow("Shape2") << "Shape2"
-                          << "Background color preview";
-}
-
-void TestForm1::accessibleNames() {
-  QFETCH(QString, name);
-  QFETCH(QString, accessibleName);
-  QWidget* widget = Find<QWidget>(name);
-  QVERIFY(widget);
-  QAccessibleInterface* accessible =
-      QAccessible::queryAccessibleInterface(widget);
-  QVERIFY(accessible);
-  QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
-}
-
-void TestForm1::textPieces_data() {
-  using quillon::TTextPiece;
-  QTest::addColumn<QString>("text");
-  QTest::addColumn<int>("boundary");  // a QAccessible::TextBoundaryType
-  QTest::addColumn<int>("which");     // a quillon::TTextPiece
-  QTest::addColumn<int>("offset");
-  QTest::addColumn<QString>("piece");
-  QTest::addColumn<int>("start");
-  QTest::addColumn<int>("end");
-  const QString name = "Fennick 1.5b";
-  const int word = QAccessible::WordBoundary;
-  const int at = int(TTextPiece::kAt);
-  const int before = int(TTextPiece::kBefore);
-  const int after = int(TTextPiece::kAfter);
-  // A word runs to the start of the next one.
-  QTest::newRow("word with its space")
-      << name << word << at << 3 << "Fennick " << 0 << 8;
-  QTest::newRow("last word") << name << word << at << 11 << "1.5b" << 8 << 12;
-  // Where Qt's own interface never returns.
-  QTest::newRow("word at the end")
-      << name << word << at << 12 << "" << 12 << 12;
-  QTest::newRow("word before the end")
-      << name << word << before << 12 << "1.5b" << 8 << 12;
-  QTest::newRow("word after the last")
-      << name << word << after << 9 << "" << 12 << 12;
-  QTest::newRow("word before the first")
-      << name << word << before << 2 << "" << 0 << 0;
-  QTest::newRow("word after the first")
-      << name << word << after << 0 << "1.5b" << 8 << 12;
-  QTest::newRow("path") << "gp:\\gpmm\\lumo.fxe" << word << at << 5 << "gpmm\\"
-                        << 4 << 9;
-  QTest::newRow("leading spaces")
-      << "  ab" << word << at << 0 << "  " << 0 << 2;
-  const int sentence = QAccessible::SentenceBoundary;
-  QTest::newRow("sentence")
-      << "One. Two." << sentence << at << 6 << "Two." << 5 << 9;
-  QTest::newRow("sentence at the end")
-      << "One. Two." << sentence << at << 9 << "" << 9 << 9;
-  QTest::newRow("sentence before the end")
-      << "One. Two." << sentence << before << 9 << "Two." << 5 << 9;
-  // The cursor at the end of a line is still on it.
-  const int line = QAccessible::LineBoundary;
-  QTest::newRow("line at the end")
-      << "Lumo" << line << at << 4 << "Lumo" << 0 << 4;
-  QTest::newRow("line before") << "Lumo" << line << before << 4 << "" << 0 << 0;
-  QTest::newRow("line after") << "Lumo" << line << after << 0 << "" << 4 << 4;
-  QTest::newRow("paragraph") << "Lumo" << int(QAccessible::ParagraphBoundary)
-                             << at << 2 << "Lumo" << 0 << 4;
-  QTest::newRow("whole text")
-      << "Lumo" << int(QAccessible::NoBoundary) << at << 4 << "Lumo" << 0 << 4;
-  const int character = QAccessible::CharBoundary;
-  QTest::newRow("char at the end")
-      << "Lumo" << character << at << 4 << "" << 4 << 4;
-  QTest::newRow("char before the end")
-      << "Lumo" << character << before << 4 << "o" << 3 << 4;
-  QTest::newRow("char before the start")
-      << "Lumo" << character << before << 0 << "" << 0 << 0;
-  QTest::newRow("surrogate pair") << QString::fromUtf8("a😀b") << character << at
-                                  << 1 << QString::fromUtf8("😀") << 1 << 3;
-  QTest::newRow("after a surrogate pair")
-      << QString::fromUtf8("a😀b") << character << after << 1 << "b" << 3 << 4;
-  QTest::newRow("-1 is the end")
-      << "Lumo" << character << before << -1 << "o" << 3 << 4;
-  QTest::newRow("past the end") << "Lumo" << word << at << 5 << "" << -1 << -1;
-  QTest::newRow("below 0") << "Lumo" << line << at << -2 << "" << -1 << -1;
-  QTest::newRow("empty word") << "" << word << at << 0 << "" << 0 << 0;
-  QTest::newRow("empty line") << "" << line << at << 0 << "" << 0 << 0;
-}
-
-void TestForm1::textPieces() {
-  QFETCH(QString, text);
-  QFETCH(int, boundary);
-  QFETCH(int, which);
-  QFETCH(int, offset);
-  QFETCH(QString, piece);
-  QFETCH(int, start);
-  QFETCH(int, end);
-  int gotStart = -9;
-  int gotEnd = -9;
-  QCOMPARE(quillon::TextPiece(text, QAccessible::TextBoundaryType(boundary),
-                              quillon::TTextPiece(which), offset, &gotStart,
-                              &gotEnd),
-           piece);
-  QCOMPARE(gotStart, start);
-  QCOMPARE(gotEnd, end);
-}
-
-void TestForm1::editTextQueriesAnswer_data() {
-  QTest::addColumn<QString>("text");  // null: the edit's own
-  for (int i = 1; i <= 8; ++i) QTest::addRow("Edit%d", i) << QString();
-  QTest::newRow("empty") << "";
-  QTest::newRow("spaces") << "  a  b  ";
-  QTest::newRow("decomposed") << QString::fromUtf8("Cafe\u0301 x");
-  QTest::newRow("sentences") << "One. Two! Three?";
-}
-
-void TestForm1::editTextQueriesAnswer() {
-  // Every boundary type, AT-SPI's and the others that other platforms ask
-  // for, at every offset and one past each end.
-  QFETCH(QString, text);
-  QLineEdit* edit = form_->Edit1;
-  if (text.isNull()) {
-    edit = Find<QLineEdit>(QTest::currentDataTag());
-  } else {
-    edit->setText(text);
-  }
-  QVERIFY(edit);
-  QAccessibleTextInterface* iface =
-      QAccessible::queryAccessibleInterface(edit)->textInterface();
-  QVERIFY(iface);
-  const QString shown = edit->text();
-  const int length = int(shown.size());
-  QCOMPARE(iface->characterCount(), length);
-  for (int boundary :
-       {QAccessible::CharBoundary, QAccessible::WordBoundary,
-        QAccessible::SentenceBoundary, QAccessible::ParagraphBoundary,
-        QAccessible::LineBoundary, QAccessible::NoBoundary}) {
-    for (int offset = -2; offset <= length + 1; ++offset) {
-      for (int which = 0; which < 3; ++which) {
-        int start = -9;
-        int end = -9;
-        const auto type = QAccessible::TextBoundaryType(boundary);
-        const QString piece =
-            which == 0   ? iface->textBeforeOffset(offset, type, &start, &end)
-            : which == 1 ? iface->textAtOffset(offset, type, &start, &end)
-                         : iface->textAfterOffset(offset, type, &start, &end);
-        const QString where =
-            QString("boundary %1, offset %2 of %3, query %4 gave %5 [%6, %7)")
-                .arg(boundary)
-                .arg(offset)
-                .arg(length)
-                .arg(which)
-                .arg(piece)
-                .arg(start)
-                .arg(end);
-        const bool outside = offset < -1 || offset > length;
-        QVERIFY2(outside ? start == -1 && end == -1 && piece.isEmpty()
-                         : 0 <= start && start <= end && end <= length &&
-                               piece == shown.mid(start, end - start),
-                 qPrintable(where));
-        if (which == 1 && offset >= 0 && offset < length) {
-          QVERIFY2(start <= offset && offset < end, qPrintable(where));
-        }
-      }
-    }
-    int start = -9;
-    int end = -9;
-    iface->attributes(length, &start, &end);
-    QVERIFY2(start == 0 && end == length,
-             "the attribute run is not the whole text");
-  }
-}
-
-void TestForm1::editsTakeOnlyWritableTextFromAssistiveTechnology() {
-  QLineEdit* edit = form_->Edit3;
-  QAccessibleInterface* accessible =
-      QAccessible::queryAccessibleInterface(edit);
-  QAccessibleEditableTextInterface* editable =
-      accessible->editableTextInterface();
-  QVERIFY(editable);
-  editable->insertText(4, QString::fromUtf8(" Ā"));
-  QCOMPARE(edit->text(), QString("Lumo"));
-  editable->insertText(4, "\r\n2");  // line breaks dropped, as when pasted
-  QCOMPARE(edit->text(), QString("Lumo2"));
-  editable->replaceText(0, 4, QString::fromUtf8("Café"));
-  QCOMPARE(edit->text(), QString::fromUtf8("Café2"));
-  editable->deleteText(4, 5);
-  QCOMPARE(edit->text(), QString::fromUtf8("Café"));
-  accessible->setText(QAccessible::Value, "Lumo");
-  QCOMPARE(edit->text(), QString("Lumo"));
-  // A read-only edit offers no editing at all.
-  edit->setReadOnly(true);
-  QVERIFY2(!accessible->editableTextInterface(),
-           "a read-only edit is editable");
-  accessible->setText(QAccessible::Value, "Changed");
-  QCOMPARE(edit->text(), QString("Lumo"));
-}
-
-void TestForm1::colorDescriptions_data() {
-  QTest::addColumn<QColor>("color");
-  QTest::addColumn<QString>("description");
-  QTest::newRow("black") << Rgb(0, 0, 0) << "black: red 0, green 0, blue 0";
-  // Shape2's start and what its bars stand for read the same.
-  QTest::newRow("pure white")
-      << Rgb(255, 255, 255) << "white: red 31, green 31, blue 31";
-  QTest::newRow("device white")
-      << Rgb(248, 248, 248) << "white: red 31, green 31, blue 31";
-  QTest::newRow("near white")
-      << Rgb(248, 240, 248) << "white: red 31, green 30, blue 31";
-  QTest::newRow("grey") << Rgb(128, 128, 128)
-                        << "grey: red 16, green 16, blue 16";
-  QTest::newRow("red") << Rgb(248, 0, 0) << "red: red 31, green 0, blue 0";
-  QTest::newRow("cyan") << Rgb(0, 240, 248) << "cyan: red 0, green 30, blue 31";
-  QTest::newRow("dark blue")
-      << Rgb(0, 0, 80) << "dark blue: red 0, green 0, blue 10";
-  QTest::newRow("brown") << Rgb(120, 64, 0) << "brown: red 15, green 8, blue 0";
-  QTest::newRow("light green")
-      << Rgb(160, 248, 160) << "light green: red 20, green 31, blue 20";
-}
-
-void TestForm1::colorDescriptions() {
-  QFETCH(QColor, color);
-  QFETCH(QString, description);
-  QCOMPARE(quillon::ColorDescription(color), description);
-}
-
 void TestForm1::commandWritesTheWindow_data() {
   QTest::addColumn<int>("bootRow");
   QTest::addColumn<int>("selectionRow");
@@ -1434,77 +895,6 @@ void TestForm1::unwritableTextRefusesTheCommand() {
   QVERIFY(!QFile::exists(fileName));
 }
 
-void TestForm1::bootText_data() {
-  QTest::addColumn<QString>("text");
-  QTest::addColumn<QByteArray>("bytes");  // empty: refused
-  QTest::newRow("ASCII") << "gp:\\a.fxe" << QByteArray("gp:\\a.fxe");
-  QTest::newRow("euro and e acute")
-      << QString::fromUtf8("€é") << QByteArray("\x80\xe9");
-  QTest::newRow("decomposed e acute")
-      << QString::fromUtf8("e\u0301") << QByteArray("\xe9");
-  QTest::newRow("no byte for it") << QString::fromUtf8("Ā") << QByteArray();
-  QTest::newRow("tab") << "a\tb" << QByteArray();
-  QTest::newRow("line feed") << "a\nb" << QByteArray();
-  QTest::newRow("DEL") << "\x7f" << QByteArray();
-  QTest::newRow("C1 control") << QString(QChar(0x9d)) << QByteArray();
-}
-
-void TestForm1::bootText() {
-  QFETCH(QString, text);
-  QFETCH(QByteArray, bytes);
-  const std::optional<std::string> written = quillon::ToBootText(text);
-  if (bytes.isEmpty()) {
-    QVERIFY2(!written, qPrintable(text + " should be refused"));
-    return;
-  }
-  QVERIFY2(written, qPrintable(text + " was refused"));
-  QCOMPARE(QByteArray::fromStdString(*written), bytes);
-  // What a file holds comes back as the edit's text, composed.
-  const std::optional<QString> read = quillon::FromBootText(*written);
-  QVERIFY(read);
-  QCOMPARE(*read, text.normalized(QString::NormalizationForm_C));
-}
-
-void TestForm1::unreadableBootText_data() {
-  QTest::addColumn<QByteArray>("bytes");
-  QTest::newRow("tab") << QByteArray("a\tb");
-  QTest::newRow("NUL") << QByteArray("a\0b", 3);
-  QTest::newRow("DEL") << QByteArray("\x7f");
-  for (const char undefined : {'\x81', '\x8d', '\x8f', '\x90', '\x9d'}) {
-    QTest::addRow("undefined 0x%02x", undefined & 0xff)
-        << QByteArray(1, undefined);
-  }
-}
-
-void TestForm1::unreadableBootText() {
-  QFETCH(QByteArray, bytes);
-  QVERIFY2(!quillon::FromBootText(bytes.toStdString()),
-           "an edit would refuse this byte, so reading it must too");
-}
-
-void TestForm1::windows1252Table() {
-  // The set's table, against ICU's, byte for byte.
-  QStringDecoder icu("windows-1252");
-  if (!icu.isValid()) QSKIP("this Qt has no converter to compare with");
-  for (int b = 0; b < 256; ++b) {
-    const std::string byte(1, char(b));
-    const QString ours = quillon::FromWindows1252(byte);
-    QCOMPARE(ours.size(), 1);
-    if (ours[0] == QChar::ReplacementCharacter) {
-      QVERIFY2(QList<int>({0x81, 0x8D, 0x8F, 0x90, 0x9D}).contains(b),
-               qPrintable(QString("byte 0x%1 left undefined").arg(b, 0, 16)));
-      continue;
-    }
-    const QString theirs = icu.decode(QByteArray(byte.data(), 1));
-    QVERIFY2(ours == theirs,
-             qPrintable(QString("byte 0x%1: U+%2, ICU says U+%3")
-                            .arg(b, 0, 16)
-                            .arg(ours[0].unicode(), 4, 16, QChar(u'0'))
-                            .arg(theirs[0].unicode(), 4, 16, QChar(u'0'))));
-    QCOMPARE(quillon::ToWindows1252(ours), std::optional<std::string>(byte));
-  }
-}
-
 void TestForm1::anyFailureOfACommandIsShown() {
   // Whatever a command throws must reach the error box, not Qt's event
   // loop, and the window must carry on.
@@ -1518,258 +908,6 @@ void TestForm1::anyFailureOfACommandIsShown() {
   QCOMPARE(run.box->icon, QMessageBox::Critical);
   QCOMPARE(run.box->text, QString("Something unforeseen."));
   QVERIFY(form_->isVisible());
-}
-
-void TestForm1::openThroughTheDialog() {
-  // The form's own prompt: Ctrl+O, the name typed into the real open
-  // dialog as a user would.
-  const QString fileName = folder_->filePath("boot.ini");
-  quillon::WriteBootIni(fileName.toStdString(), EveryFieldChanged());
-  QPointer<QFileDialog> shown;
-  const TCommandRun run = WorkModalWindows(
-      [&] { QTest::keyClick(form_->Edit1, Qt::Key_O, Qt::ControlModifier); },
-      [&](QFileDialog* dialog) {
-        shown = dialog;
-        QLineEdit* name = FocusedNameField(dialog);
-        if (name == nullptr) {
-          QTest::keyClick(dialog, Qt::Key_Escape);
-          return;
-        }
-        name->selectAll();
-        QTest::keyClicks(name, fileName);
-        QTest::keyClick(name, Qt::Key_Return);
-      });
-  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
-  QVERIFY2(shown, "Ctrl+O showed no dialog");
-  QVERIFY2(!run.box, qPrintable("a box after opening: " + run.box->text));
-  QCOMPARE(ControlValues(*form_), ControlValuesFor(EveryFieldChanged()));
-
-  QFileDialog* dialog = form_->OpenDialog1;
-  QVERIFY(dialog);
-  QCOMPARE(shown.data(), dialog);
-  QCOMPARE(dialog->objectName(), QString("OpenDialog1"));
-  QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
-  QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
-  QCOMPARE(dialog->nameFilters(),
-           QStringList{"Gp32 boot configuration (boot.ini)"});
-
-  // "Make boot.ini" proposes the file read, and writes back its bytes.
-  const QByteArray read = ReadAll(fileName);
-  QFile::remove(fileName);
-  const TCommandRun save = RunCommand(*form_, fileName);
-  QCOMPARE(save.proposed, fileName);
-  QVERIFY(save.box);
-  QCOMPARE(save.box->text, QString("Done."));
-  QCOMPARE(ReadAll(fileName), read);
-}
-
-void TestForm1::openingRepaintsShape2() {
-  // The defaults' background bars stand at 31 already; Shape2 must still
-  // leave its pure white for the 248 grey they stand for.
-  QCOMPARE(form_->Shape2->BrushColor(), Rgb(255, 255, 255));
-  const QString fileName = folder_->filePath("boot.ini");
-  quillon::WriteBootIni(fileName.toStdString(), quillon::DefaultBootConfig());
-  form_->OpenBootIni(fileName);
-  QCOMPARE(form_->Shape2->BrushColor(), Rgb(248, 248, 248));
-  QCOMPARE(ControlValues(*form_),
-           ControlValuesFor(quillon::DefaultBootConfig()));
-  QCOMPARE(form_->FileName(), fileName);
-}
-
-void TestForm1::dropOpensTheFile_data() {
-  QTest::addColumn<QString>("target");  // the widget under the drop
-  QTest::addColumn<QPoint>("pos");      // in the target
-  QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-  QTest::newRow("window") << "Form1" << QPoint(450, 350)
-                          << Qt::KeyboardModifiers();
-  QTest::newRow("swatch, which takes no drops")
-      << "Shape1" << QPoint(10, 10) << Qt::KeyboardModifiers();
-  // An edit takes dropped text; a file still goes to the window.
-  QTest::newRow("edit") << "Edit1" << QPoint(20, 10) << Qt::KeyboardModifiers();
-  // Shift makes the drag propose a move, which would have the source
-  // delete the file: it is taken as a copy.
-  QTest::newRow("proposed as a move")
-      << "Form1" << QPoint(450, 350)
-      << Qt::KeyboardModifiers(Qt::ShiftModifier);
-}
-
-void TestForm1::dropOpensTheFile() {
-  QFETCH(QString, target);
-  QFETCH(QPoint, pos);
-  QFETCH(Qt::KeyboardModifiers, modifiers);
-  QWidget* widget = target == "Form1" ? form_.get() : Find<QWidget>(target);
-  QVERIFY(widget);
-  const QString fileName = folder_->filePath("boot.ini");
-  quillon::WriteBootIni(fileName.toStdString(), EveryFieldChanged());
-  QMimeData mime;
-  mime.setUrls({QUrl::fromLocalFile(fileName)});
-  mime.setText(fileName);  // as file managers add
-  const Qt::DropActions possible =
-      Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-
-  const TCommandRun run = WorkModalWindows([&] {
-    QDragEnterEvent enter(pos, possible, &mime, Qt::LeftButton, modifiers);
-    if (modifiers & Qt::ShiftModifier)
-      QCOMPARE(enter.proposedAction(), Qt::MoveAction);
-    QApplication::sendEvent(widget, &enter);
-    QVERIFY2(enter.isAccepted(), "the drag was not taken");
-    QDragMoveEvent move(pos, possible, &mime, Qt::LeftButton, modifiers);
-    QApplication::sendEvent(widget, &move);
-    QVERIFY2(move.isAccepted(), "the drag was not taken as it moved");
-    QDropEvent drop(QPointF(pos), possible, &mime, Qt::LeftButton, modifiers);
-    QApplication::sendEvent(widget, &drop);
-    QVERIFY2(drop.isAccepted(), "the drop was not taken");
-    QCOMPARE(drop.dropAction(), Qt::CopyAction);
-    // The file is read once the drop has returned.
-    QApplication::sendPostedEvents(form_.get(), QEvent::MetaCall);
-  });
-  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
-  QVERIFY2(!run.box, qPrintable("a box after the drop: " + run.box->text));
-  QCOMPARE(ControlValues(*form_), ControlValuesFor(EveryFieldChanged()));
-  QCOMPARE(form_->FileName(), fileName);
-  QVERIFY(QFile::exists(fileName));
-}
-
-void TestForm1::dropOfAnythingElseIsNotTaken_data() {
-  QTest::addColumn<QString>("target");
-  QTest::addColumn<QList<QUrl>>("urls");
-  QTest::addColumn<QString>("text");
-  QTest::addColumn<QString>("edit1After");  // null: the drag is refused
-  const QUrl local = QUrl::fromLocalFile("/tmp/boot.ini");
-  QTest::newRow("two files")
-      << "Form1" << QList<QUrl>{local, local} << QString() << QString();
-  QTest::newRow("a web address")
-      << "Form1" << QList<QUrl>{QUrl("https://example.org/boot.ini")}
-      << QString() << QString();
-  QTest::newRow("text on the window")
-      << "Form1" << QList<QUrl>{} << "Lumo" << QString();
-  QTest::newRow("text on an edit") << "Edit1" << QList<QUrl>{} << "Lumo"
-                                   << "LumoFennick 1.5b";
-}
-
-void TestForm1::dropOfAnythingElseIsNotTaken() {
-  QFETCH(QString, target);
-  QFETCH(QList<QUrl>, urls);
-  QFETCH(QString, text);
-  QFETCH(QString, edit1After);
-  QWidget* widget = target == "Form1" ? form_.get() : Find<QWidget>(target);
-  QVERIFY(widget);
-  const QStringList before = ControlValues(*form_);
-  QMimeData mime;
-  if (!urls.isEmpty()) mime.setUrls(urls);
-  if (!text.isEmpty()) mime.setText(text);
-  const QPoint pos(2, 2);
-  QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton,
-                        Qt::NoModifier);
-  QApplication::sendEvent(widget, &enter);
-  QCOMPARE(enter.isAccepted(), !edit1After.isNull());
-  if (!edit1After.isNull()) {
-    QDropEvent drop(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton,
-                    Qt::NoModifier);
-    QApplication::sendEvent(widget, &drop);
-    QApplication::sendPostedEvents(form_.get(), QEvent::MetaCall);
-    QCOMPARE(form_->Edit1->text(), edit1After);
-  } else {
-    QCOMPARE(ControlValues(*form_), before);
-  }
-  QCOMPARE(form_->FileName(), QString());
-}
-
-void TestForm1::failedOpenChangesNothing_data() {
-  QTest::addColumn<QByteArray>("bytes");  // empty: made by the row's name
-  QTest::addColumn<QString>("text");      // "@" stands for the file's name
-  const std::string good = quillon::FormatBootIni(EveryFieldChanged());
-  QTest::newRow("missing file") << QByteArray() << "Fichier introuvable.";
-  QTest::newRow("a folder")
-      << QByteArray() << QString::fromUtf8("Accès au fichier refusé.");
-  QTest::newRow("too large")
-      << QByteArray()
-      << "@ is not a boot.ini: the file is larger than 128 MiB, "
-         "the most a boot.ini may hold.";
-  QTest::newRow("no boot.ini")
-      << QByteArray::fromStdString(good.substr(0, good.find("gp:\\a.fxe") + 3))
-      << "@ is not a boot.ini: line 6 has no CR LF.";
-  TBootConfig undefined = EveryFieldChanged();
-  undefined.names[1] = "a\x81z";
-  QTest::newRow("undefined byte in name 2")
-      << QByteArray::fromStdString(quillon::FormatBootIni(undefined))
-      << "@ cannot be opened: line 3 holds the byte 0x81, which no name or "
-         "path may hold.";
-  TBootConfig control = EveryFieldChanged();
-  control.paths[2] = "p\t7";
-  QTest::newRow("tab in path 3")
-      << QByteArray::fromStdString(quillon::FormatBootIni(control))
-      << "@ cannot be opened: line 8 holds the byte 0x09, which no name or "
-         "path may hold.";
-}
-
-void TestForm1::failedOpenChangesNothing() {
-  QFETCH(QByteArray, bytes);
-  QFETCH(QString, text);
-  const QString fileName = folder_->filePath("boot.ini");
-  const QString row = QTest::currentDataTag();
-  if (row == "a folder") {
-    QVERIFY(QDir(folder_->path()).mkdir("boot.ini"));
-  } else if (row == "too large") {
-    QFile file(fileName);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.resize(qint64(quillon::kMaxBootIniSize) + 1));  // sparse
-  } else if (!bytes.isEmpty()) {
-    WriteBytes(fileName, bytes.toStdString());
-  }
-  // The box names the file as the system writes paths.
-  text.replace("@", QDir::toNativeSeparators(fileName));
-  const QStringList before = ControlValues(*form_);
-  const TCommandRun run = RunOpen(*form_, fileName);
-  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
-  QVERIFY2(run.box, "no error box");
-  QCOMPARE(run.box->objectName, QString("ErrorBox"));
-  QCOMPARE(run.box->icon, QMessageBox::Critical);
-  QCOMPARE(run.box->text, text);
-  QCOMPARE(ControlValues(*form_), before);
-  QCOMPARE(form_->FileName(), QString());
-}
-
-void TestForm1::errorTextGetsAFullStop_data() {
-  QTest::addColumn<QString>("text");
-  QTest::addColumn<QString>("shown");
-  QTest::newRow("no stop") << QString::fromUtf8("Accès au fichier refusé")
-                           << QString::fromUtf8("Accès au fichier refusé.");
-  QTest::newRow("code") << "Erreur E/S 5"
-                        << "Erreur E/S 5.";
-  QTest::newRow("has a stop") << "Already."
-                              << "Already.";
-}
-
-void TestForm1::errorTextGetsAFullStop() {
-  QFETCH(QString, text);
-  QFETCH(QString, shown);
-  QString seen;
-  QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return;
-    seen = box->text();
-    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-  });
-  quillon::ShowError(text, form_.get());
-  QCOMPARE(seen, shown);
-}
-
-void TestForm1::applicationTitle_data() {
-  QTest::addColumn<QString>("path");
-  QTest::addColumn<QString>("title");
-  QTest::newRow("installed") << "/usr/bin/quillon-conf"
-                             << "Quillon-conf";
-  QTest::newRow("upper case with extension") << "C:/Tools/QUILLON-CONF.EXE"
-                                             << "Quillon-conf";
-  QTest::newRow("test") << "/build/ui/Ui_Tests"
-                        << "Ui_tests";
-}
-
-void TestForm1::applicationTitle() {
-  QFETCH(QString, path);
-  QFETCH(QString, title);
-  QCOMPARE(quillon::ApplicationTitleFor(path), title);
 }
 
 QTEST_MAIN(TestForm1)

@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <QString>
 
-#include "ui/accessibility.h"
+#include "ui/accessible_labels.h"
 
 namespace quillon {
 

@@ -2,7 +2,8 @@
 
 #include <QPainter>
 
-#include "ui/accessibility.h"
+#include "ui/accessible_labels.h"
+#include "ui/color_words.h"
 
 namespace quillon {
 

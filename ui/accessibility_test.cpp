@@ -1,0 +1,153 @@
+// Tests of what a screen reader gets of the main window under the
+// offscreen platform: the names of its controls, and the text interface of
+// its edits, queried at every offset and edited as an assistive technology
+// would.
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QTest>
+
+#include "ui/Unit1.h"
+#include "ui/form_test_fixture.h"
+
+class TestAccessibility : public quillon::testing::TFormTest {
+  Q_OBJECT
+
+ private slots:
+  void accessibleNames_data();
+  void accessibleNames();
+  void editTextQueriesAnswer_data();
+  void editTextQueriesAnswer();
+  void editsTakeOnlyWritableTextFromAssistiveTechnology();
+};
+
+void TestAccessibility::accessibleNames_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("accessibleName");
+  // The group's name is its container's, not repeated in each button.
+  QTest::newRow("b0") << "RadioGroup1Button0"
+                      << "Boot selector";
+  QTest::newRow("b3") << "RadioGroup1Button3"
+                      << "Lumo, entry 3";
+  QTest::newRow("b8") << "RadioGroup1Button8"
+                      << "SMC Recovery, entry 8";
+  QTest::newRow("s3") << "RadioGroup2Button2"
+                      << "Lumo, entry 3";
+  QTest::newRow("s8") << "RadioGroup2Button7"
+                      << "SMC Recovery, entry 8";
+  QTest::newRow("Edit3") << "Edit3"
+                         << "Name of entry 3";
+  QTest::newRow("Edit7") << "Edit7"
+                         << "Path of entry 3";
+  QTest::newRow("ScrollBar5") << "ScrollBar5"
+                              << "Background color Green";
+  QTest::newRow("Shape1") << "Shape1"
+                          << "Text color preview";
+  QTest::newRow("Shape2") << "Shape2"
+                          << "Background color preview";
+}
+
+void TestAccessibility::accessibleNames() {
+  QFETCH(QString, name);
+  QFETCH(QString, accessibleName);
+  QWidget* widget = Find<QWidget>(name);
+  QVERIFY(widget);
+  QAccessibleInterface* accessible =
+      QAccessible::queryAccessibleInterface(widget);
+  QVERIFY(accessible);
+  QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
+}
+
+void TestAccessibility::editTextQueriesAnswer_data() {
+  QTest::addColumn<QString>("text");  // null: the edit's own
+  for (int i = 1; i <= 8; ++i) QTest::addRow("Edit%d", i) << QString();
+  QTest::newRow("empty") << "";
+  QTest::newRow("spaces") << "  a  b  ";
+  QTest::newRow("decomposed") << QString::fromUtf8("Cafe\u0301 x");
+  QTest::newRow("sentences") << "One. Two! Three?";
+}
+
+void TestAccessibility::editTextQueriesAnswer() {
+  // Every boundary type, AT-SPI's and the others that other platforms ask
+  // for, at every offset and one past each end.
+  QFETCH(QString, text);
+  QLineEdit* edit = form_->Edit1;
+  if (text.isNull()) {
+    edit = Find<QLineEdit>(QTest::currentDataTag());
+  } else {
+    edit->setText(text);
+  }
+  QVERIFY(edit);
+  QAccessibleTextInterface* iface =
+      QAccessible::queryAccessibleInterface(edit)->textInterface();
+  QVERIFY(iface);
+  const QString shown = edit->text();
+  const int length = int(shown.size());
+  QCOMPARE(iface->characterCount(), length);
+  for (int boundary :
+       {QAccessible::CharBoundary, QAccessible::WordBoundary,
+        QAccessible::SentenceBoundary, QAccessible::ParagraphBoundary,
+        QAccessible::LineBoundary, QAccessible::NoBoundary}) {
+    for (int offset = -2; offset <= length + 1; ++offset) {
+      for (int which = 0; which < 3; ++which) {
+        int start = -9;
+        int end = -9;
+        const auto type = QAccessible::TextBoundaryType(boundary);
+        const QString piece =
+            which == 0   ? iface->textBeforeOffset(offset, type, &start, &end)
+            : which == 1 ? iface->textAtOffset(offset, type, &start, &end)
+                         : iface->textAfterOffset(offset, type, &start, &end);
+        const QString where =
+            QString("boundary %1, offset %2 of %3, query %4 gave %5 [%6, %7)")
+                .arg(boundary)
+                .arg(offset)
+                .arg(length)
+                .arg(which)
+                .arg(piece)
+                .arg(start)
+                .arg(end);
+        const bool outside = offset < -1 || offset > length;
+        QVERIFY2(outside ? start == -1 && end == -1 && piece.isEmpty()
+                         : 0 <= start && start <= end && end <= length &&
+                               piece == shown.mid(start, end - start),
+                 qPrintable(where));
+        if (which == 1 && offset >= 0 && offset < length) {
+          QVERIFY2(start <= offset && offset < end, qPrintable(where));
+        }
+      }
+    }
+    int start = -9;
+    int end = -9;
+    iface->attributes(length, &start, &end);
+    QVERIFY2(start == 0 && end == length,
+             "the attribute run is not the whole text");
+  }
+}
+
+void TestAccessibility::editsTakeOnlyWritableTextFromAssistiveTechnology() {
+  QLineEdit* edit = form_->Edit3;
+  QAccessibleInterface* accessible =
+      QAccessible::queryAccessibleInterface(edit);
+  QAccessibleEditableTextInterface* editable =
+      accessible->editableTextInterface();
+  QVERIFY(editable);
+  editable->insertText(4, QString::fromUtf8(" Ā"));
+  QCOMPARE(edit->text(), QString("Lumo"));
+  editable->insertText(4, "\r\n2");  // line breaks dropped, as when pasted
+  QCOMPARE(edit->text(), QString("Lumo2"));
+  editable->replaceText(0, 4, QString::fromUtf8("Café"));
+  QCOMPARE(edit->text(), QString::fromUtf8("Café2"));
+  editable->deleteText(4, 5);
+  QCOMPARE(edit->text(), QString::fromUtf8("Café"));
+  accessible->setText(QAccessible::Value, "Lumo");
+  QCOMPARE(edit->text(), QString("Lumo"));
+  // A read-only edit offers no editing at all.
+  edit->setReadOnly(true);
+  QVERIFY2(!accessible->editableTextInterface(),
+           "a read-only edit is editable");
+  accessible->setText(QAccessible::Value, "Changed");
+  QCOMPARE(edit->text(), QString("Lumo"));
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "accessibility_test.moc"
