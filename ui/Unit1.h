@@ -1,7 +1,21 @@
 // The main window, Form1: the only store of the boot configuration while
-// the program runs. Each control is a public member named as in the rest
-// of the tool (Edit1..Edit8, ScrollBar1..ScrollBar6, ...) and carries the
-// same objectName. It starts with DefaultBootConfig() in its controls.
+// the program runs. It starts with DefaultBootConfig() in its controls.
+// Each control is a public member whose objectName is its member's name,
+// the names by which tests and scripts find it:
+//
+// - RadioGroup1, "Boot default": the entry that starts, row 0 the boot
+//   selector (captioned by StaticText1, "Boot selector"), rows 1..8 the
+//   entries 1..8.
+// - RadioGroup2, "Selection default": the entry the selector highlights,
+//   rows 0..7 the entries 1..8.
+// - Edit1..Edit4: the names of entries 1..4; Edit5..Edit8: their program
+//   paths, Edit5 entry 1's. Entries 5..8 are fixed and have no edit.
+// - ScrollBar1..ScrollBar3: the text color's red, green and blue (0..31),
+//   shown by the swatch Shape1 under the labels Label1 ("Text color :")
+//   and Label3..Label5; ScrollBar4..ScrollBar6 the background color's, in
+//   Shape2, under Label2 and Label6..Label8.
+// - Button1, "Make boot.ini"; ActionOpen, Ctrl+O; SaveDialog1 and
+//   OpenDialog1, the file dialogs behind them.
 //
 // Handlers: ScrollBar1Change..ScrollBar3Change repaint Shape1 and
 // ScrollBar4Change..ScrollBar6Change repaint Shape2, each from all three

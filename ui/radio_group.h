@@ -1,8 +1,8 @@
 // A captioned group of radio buttons laid out in one column, of which
 // exactly one is always selected: the user can move the selection but never
-// clear it. The rows follow the classic radio-group rule for a 13-pixel
-// text line, so that two groups of different heights line up row by row:
-// each button starts 8 pixels inside the left edge and is 10 pixels
+// clear it. The rows share the group's height evenly, placed for a
+// 13-pixel text line so that two groups of different heights line up row
+// by row: each button starts 8 pixels inside the left edge and is 10 pixels
 // narrower than the group; its height is (group height - 18) / count,
 // rounded down, and the first button sits 14 pixels plus half the
 // remainder below the group's top.
