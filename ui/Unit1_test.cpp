@@ -597,8 +597,10 @@ void TestForm1::editsKeepWritableText_data() {
   QTest::newRow("paste a decomposed letter")
       << "paste" << QString::fromUtf8("Cafe\u0301")
       << QString::fromUtf8("keptCafe\u0301");
+  // A tab between two cells becomes one space, as a line break does.
   QTest::newRow("paste a tab") << "paste"
-                               << "a\tb" << kept;
+                               << "a\tb"
+                               << "kepta b";
   QTest::newRow("paste DEL") << "paste" << QString("a\x7f") << kept;
   // U+0081 would be byte 0x81, which the set leaves undefined.
   QTest::newRow("paste a C1 control")
