@@ -61,6 +61,28 @@ TEST_F(WindowsReplaceTest, ExistingFileKeepsItsAttributes) {
   ::SetFileAttributesW(Target().c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// Attributes already right are not set again: Wine on a FAT card mounted
+// through FUSE fails every change ("Erreur E/S 31"). Under Wine, Linux's
+// /proc is such a file system (it refuses every mode change), and
+// /proc/self/comm a writable file on it.
+TEST(WindowsFileSystemTest, SetPermissionsChangesNothingThatIsRight) {
+  if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") ==
+      nullptr) {
+    GTEST_SKIP() << "needs Wine's view of Linux's /proc";
+  }
+  HANDLE file = ::CreateFileW(L"Z:\\proc\\self\\comm",
+                              GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file) << ::GetLastError();
+  const auto handle = reinterpret_cast<TFileHandle>(file);
+  EXPECT_EQ(0, RealFileSystem().SetPermissions(handle, FILE_ATTRIBUTE_ARCHIVE));
+  EXPECT_NE(0, RealFileSystem().SetPermissions(
+                   handle, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN))
+      << "the file system took the change: no proof of the skip";
+  ::CloseHandle(file);
+}
+
 TEST_F(WindowsReplaceTest, NewFileGetsNoAttributesOfItsOwn) {
   ReplaceFileAtomically(Target(), kNew);
   EXPECT_EQ(kNew, ReadFile(Target()));
