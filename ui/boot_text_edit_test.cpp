@@ -285,18 +285,18 @@ void TestBootTextEdit::pastedTabIsOneSpace_data() {
   QTest::newRow("drop") << TInput::kDrop;
 }
 
-// A table row copied from a spreadsheet, over the selected text.
+// A table row copied from a spreadsheet.
 void TestBootTextEdit::pastedTabIsOneSpace() {
   QFETCH(TInput, how);
-  edit_->setText("old");
-  edit_->selectAll();
+  edit_->setText("row: ");
+  edit_->end(false);
   Enter(how, "col1\tcol2");
-  QCOMPARE(edit_->text(), QString("col1 col2"));
+  QCOMPARE(edit_->text(), QString("row: col1 col2"));
   QVERIFY2(Hint() == nullptr || !Hint()->isVisible(), "a hint for a tab");
   // A typed Tab is no text: it moves the focus on.
   QTest::keyClick(edit_, Qt::Key_Tab);
   QTRY_COMPARE(QApplication::focusWidget(), below_);
-  QCOMPARE(edit_->text(), QString("col1 col2"));
+  QCOMPARE(edit_->text(), QString("row: col1 col2"));
 }
 
 void TestBootTextEdit::hintLeavesTheFocusAlone() {
