@@ -68,8 +68,9 @@ find_program(QUILLON_ICOTOOL icotool
 
 # Gives the Windows program TARGET its resources: the icon as a multi-size
 # .ico made from the PNG sizes (the 256-pixel one kept as PNG, as Windows
-# expects), and the version information. Without rsvg-convert or icotool
-# the program gets the version information alone.
+# expects), the version information, and the application manifest
+# (packaging/quillon-conf.manifest). Without rsvg-convert or icotool the
+# program gets no icon, the rest all the same.
 function(quillon_add_windows_resources target)
   set(ico ${CMAKE_CURRENT_BINARY_DIR}/${target}.ico)
   if(QUILLON_RSVG_CONVERT AND QUILLON_ICOTOOL)
@@ -90,10 +91,15 @@ function(quillon_add_windows_resources target)
     message(STATUS "rsvg-convert or icotool not found: ${target}.exe gets no icon")
     set(QUILLON_RC_ICON "")
   endif()
+  set(QUILLON_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/quillon-conf.manifest
+                 ${QUILLON_MANIFEST} @ONLY)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/quillon-conf.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
+  set(rc_depends ${QUILLON_MANIFEST})
   if(QUILLON_RC_ICON)
-    set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${ico})
+    list(APPEND rc_depends ${ico})
   endif()
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${rc_depends}")
 endfunction()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # CPack builds the .deb from BUILD_DIR into OUT; the package carries the right
-# control fields and computed dependencies, and unpacks into a scratch root
+# control fields, computed dependencies and the window's fonts as Recommends, and unpacks into a scratch root
 # with the same files, in the same places, as `cmake --install`.
 # Usage: deb_test.sh CPACK BUILD_DIR OUT WITH_PROGRAM(0|1)
 set -euo pipefail
@@ -48,6 +48,11 @@ if [[ $with_program == 1 ]]; then
     [[ ", $depends," =~ ", $package (>= "[^\)]+")," ]] ||
       fail "Depends lacks a computed '$package (>= ...)': '$depends'"
   done
+  # The fonts the window asks for by name, known to apt.
+  recommends=$(field Recommends)
+  [[ $recommends == "fonts-liberation2 | fonts-liberation" ]] ||
+    fail "Recommends is '$recommends', not the window's fonts"
+  apt-cache show fonts-liberation2 >/dev/null 2>&1 || fail "apt knows no fonts-liberation2"
   # The dependencies resolve against this system's package database.
   output=$(apt-get install --simulate --no-install-recommends "$deb" 2>&1) ||
     fail "apt cannot install the package: $output"

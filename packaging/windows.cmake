@@ -1,14 +1,38 @@
 # The download for Windows users: quillon-conf-<version>-win64.zip, made by
-# CPack, with the program, the README and the licences in one folder. The
-# program links Qt statically, so Qt's licences go with it, and a notice
-# that says where Qt's source is and how to relink the program.
+# CPack, with the program, a read-me for its users and the licences in one
+# folder; and beside it quillon-conf-<version>-source.tar.gz, the source it
+# was built from. The program links Qt statically, so Qt's licences go with
+# it, and a notice that says where Qt's source and the tool's are and how
+# to relink the program.
 
 if(NOT TARGET quillon-conf)
   return()
 endif()
 
+# The commit the program is built from, as git archive packs it: tracked
+# files only (no build/, no .git), each stamped with the commit's time, in
+# the tree's order. Uncommitted changes are not in it. A tree without git
+# (the unpacked archive itself) makes none.
+set(QUILLON_SOURCE_ARCHIVE quillon-conf-${PROJECT_VERSION}-source.tar.gz)
+set(source_archive ${CMAKE_BINARY_DIR}/${QUILLON_SOURCE_ARCHIVE})
+find_package(Git QUIET)
+if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+  add_custom_target(quillon_source_archive ALL
+    COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} archive --format=tar.gz
+            --prefix=quillon-conf-${PROJECT_VERSION}/ --output=${source_archive} HEAD
+    BYPRODUCTS ${source_archive}
+    COMMENT "Packing the source of HEAD into ${QUILLON_SOURCE_ARCHIVE}"
+    VERBATIM)
+else()
+  message(STATUS "No git repository in ${PROJECT_SOURCE_DIR}: no ${QUILLON_SOURCE_ARCHIVE}")
+  unset(source_archive)
+endif()
+
+# Plain text with CR LF, as every Windows editor shows it; the developers'
+# README.md stays in the source archive.
+configure_file(README-windows.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
 install(TARGETS quillon-conf RUNTIME DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 
 find_package(Qt6 REQUIRED COMPONENTS Core)
@@ -23,7 +47,8 @@ if(qt_core_type STREQUAL "STATIC_LIBRARY")
   file(GLOB qt_dsc ${QT6_INSTALL_PREFIX}/qt6-base_*.dsc)
   get_filename_component(qt_dsc "${qt_dsc}" NAME)
   string(REGEX REPLACE "^qt6-base_(.*)\\.dsc$" "\\1" QUILLON_QT_DEBIAN_VERSION "${qt_dsc}")
-  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/qt-notice.txt.in qt-notice.txt @ONLY)
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/qt-notice.txt.in qt-notice.txt @ONLY
+                 NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/qt-notice.txt
           DESTINATION licenses/Qt RENAME README.txt)
   install(FILES ${qt_licenses}/LGPL-3.0-only.txt ${qt_licenses}/GPL-3.0-only.txt
@@ -55,4 +80,14 @@ if(BUILD_TESTING AND CMAKE_CROSSCOMPILING)
                    ${PROJECT_SOURCE_DIR} ${CMAKE_OBJDUMP})
   set_tests_properties(packaging.windows_exe packaging.windows_zip
                        PROPERTIES LABELS "packaging;wine")
+  # The source archive builds the native program on its own. Alone: its
+  # build takes every core, which would starve the tests under Wine.
+  if(DEFINED source_archive)
+    add_test(NAME packaging.source_archive
+             COMMAND ${BASH} ${CMAKE_CURRENT_SOURCE_DIR}/source_archive_test.sh
+                     ${source_archive} ${PROJECT_VERSION} ${PROJECT_SOURCE_DIR}
+                     ${CMAKE_CURRENT_BINARY_DIR}/test-source)
+    set_tests_properties(packaging.source_archive PROPERTIES
+                         LABELS packaging RUN_SERIAL TRUE TIMEOUT 900)
+  endif()
 endif()

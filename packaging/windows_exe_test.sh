@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The Windows program as built: a 64-bit GUI executable (no console window)
 # that needs no DLL a fresh Windows lacks, with its icon in every size of
-# the .ico and its version information.
+# the .ico, its version information, and one application manifest that
+# Windows reads: Windows 10 and 11, per-monitor v2 DPI, long paths, no
+# elevation.
 # Usage: windows_exe_test.sh PROGRAM.exe OBJDUMP VERSION
 # The system DLLs are looked up in the Wine prefix of WINEPREFIX.
 set -euo pipefail
 source "$(dirname "$0")/test_lib.sh"
 exe=$1 objdump=$2 version=$3
 
-for tool in file wrestool icotool strings; do
+for tool in file wrestool icotool strings python3; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 [[ -n ${WINEPREFIX:-} && -d $WINEPREFIX/drive_c/windows/system32 ]] ||
@@ -46,4 +48,32 @@ value() { grep -A1 -x "$1" <<<"$strings" | sed -n 2p; }
 [[ $(value FileVersion) == "$version" ]] || fail "FileVersion is '$(value FileVersion)'"
 [[ $(value OriginalFilename) == quillon-conf.exe ]] ||
   fail "OriginalFilename is '$(value OriginalFilename)'"
-echo "PASS: GUI program, system DLLs only, icon and version $version"
+# The manifest is resource 1 of type 24 (RT_MANIFEST), the one Windows
+# loads at process start; a setting in a wrong namespace is silently
+# ignored by Windows, so each is looked up by its namespace.
+manifests=$(wrestool -l --type=24 "$exe")
+[[ $(wc -l <<<"$manifests") == 1 && $manifests == *"--name=1 "* ]] ||
+  fail "expected one manifest resource named 1: ${manifests:-none}"
+wrestool -x --type=24 --name=1 "$exe" >"$work/manifest.xml"
+python3 - "$work/manifest.xml" <<'PY' || fail "manifest: $(cat "$work/manifest.xml")"
+import sys
+import xml.etree.ElementTree as ET
+
+asm = "{urn:schemas-microsoft-com:asm.v3}"
+ws2005 = "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}"
+ws2016 = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}"
+root = ET.parse(sys.argv[1]).getroot()
+assert root.tag == "{urn:schemas-microsoft-com:asm.v1}assembly", root.tag
+os_ids = [e.get("Id") for e in root.iter("{urn:schemas-microsoft-com:compatibility.v1}supportedOS")]
+# Windows 10 and 11 share one id.
+assert os_ids == ["{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"], os_ids
+settings = root.find(f"{asm}application/{asm}windowsSettings")
+assert settings is not None, "no windowsSettings"
+for tag, value in ((ws2016 + "dpiAwareness", "PerMonitorV2"), (ws2005 + "dpiAware", "true/pm"),
+                   (ws2016 + "longPathAware", "true")):
+    found = [e.text.strip() for e in settings.iter(tag)]
+    assert found == [value], (tag, found)
+levels = [e.get("level") for e in root.iter(asm + "requestedExecutionLevel")]
+assert levels == ["asInvoker"], levels
+PY
+echo "PASS: GUI program, system DLLs only, icon, version $version and manifest"

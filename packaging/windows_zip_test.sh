@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CPack makes the download for Windows from BUILD_DIR into OUT: one
 # quillon-conf-VERSION-win64.zip whose single folder holds the stripped
-# program, the README, the licence, and Qt's licences and notice.
+# program, the read-me for Windows users, the licence, and Qt's licences and
+# notice, both of which name the source archive published beside it.
 # Usage: windows_zip_test.sh CPACK BUILD_DIR OUT VERSION SOURCE_DIR OBJDUMP
 set -euo pipefail
 source "$(dirname "$0")/test_lib.sh"
@@ -17,7 +18,7 @@ zips=("$out"/*.zip)
 
 top=quillon-conf-$version-win64
 expected="$top/LICENSE.txt
-$top/README.md
+$top/README.txt
 $top/licenses/Qt/GPL-2.0-only.txt
 $top/licenses/Qt/GPL-3.0-only.txt
 $top/licenses/Qt/LGPL-3.0-only.txt
@@ -32,11 +33,32 @@ actual=$(cd "$unpacked" && find . -type f -printf '%P\n' | LC_ALL=C sort)
 [[ $actual == "$expected" ]] || fail "the ZIP's files differ:
 $(diff <(echo "$expected") <(echo "$actual"))"
 
-cmp -s "$source/README.md" "$unpacked/$top/README.md" || fail "README.md is not the project's"
 cmp -s "$source/LICENSE" "$unpacked/$top/LICENSE.txt" || fail "LICENSE.txt is not the project's"
 notice=$unpacked/$top/licenses/Qt/README.txt
 grep -q "apt-get source qt6-base=[0-9]" "$notice" || fail "the Qt notice names no source: $(cat "$notice")"
 if grep -q "@" "$notice"; then fail "the Qt notice has an unset field: $(grep "@" "$notice")"; fi
+
+# The read-me is plain text for Notepad: CR LF line ends, no Markdown, every
+# field filled; it says what the tool does, where the device reads the file,
+# how to open and save it, how to get past the unsigned download's warnings,
+# how to remove the program, and where the source is, as the notice does.
+readme=$unpacked/$top/README.txt
+source_archive=quillon-conf-$version-source.tar.gz
+for text in "$readme" "$notice"; do
+  [[ -z $(LC_ALL=C tr -d '\r\n' <"$text" | LC_ALL=C tr -d '[:print:]') ]] || fail "$text holds characters beyond ASCII"
+  lf=$(wc -l <"$text") crlf=$(grep -c $'\r$' <"$text" || true)
+  [[ $lf -gt 0 && $lf == "$crlf" ]] || fail "$text: $crlf of $lf lines end in CR LF"
+  [[ $(tail -c 2 "$text" | od -An -tx1) == " 0d 0a" ]] || fail "$text does not end in CR LF"
+  grep -qF "$source_archive" "$text" || fail "$text does not name $source_archive"
+done
+if grep -nE '^#|^```|`|\*\*|\]\(|^\|' "$readme"; then fail "README.txt holds Markdown"; fi
+if grep -q "@" "$readme"; then fail "README.txt has an unset field: $(grep "@" "$readme")"; fi
+for phrase in "Quillon conf $version" "boot.ini" "root folder" "Ctrl+O" "drop it on the window" \
+  '"Make boot.ini"' "proposes the file you opened" "Windows protected your PC" \
+  '"More info"' '"Run anyway"' "Properties" '"Unblock"' "Delete the folder"; do
+  tr -d '\r' <"$readme" | tr '\n' ' ' | tr -s ' ' | grep -qiF "$phrase" ||
+    fail "README.txt does not say '$phrase'"
+done
 "$objdump" -h "$unpacked/$top/quillon-conf.exe" | grep -q '\.debug_info' &&
   fail "the program in the ZIP is not stripped"
-echo "PASS: $(basename "${zips[0]}") holds the stripped program, README, licences and Qt's notice"
+echo "PASS: $(basename "${zips[0]}") holds the stripped program, README.txt, licences and Qt's notice"

@@ -22,6 +22,8 @@ declare -A PACKAGES=(
   [a11y]="at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi dbus-daemon metacity xvfb xdotool x11-utils"
   [package]="desktop-file-utils appstream dpkg-dev file xvfb xdotool x11-utils"
   [qt-source]="dpkg-dev"
+  # scripts/check-reproducible.sh: clones, and lists and unpacks the archives.
+  [reproducible]="git unzip binutils dpkg-dev"
   # The soak run of the suites that drive the real program, under load.
   [soak]="stress-ng util-linux"
 )

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the whole tool for Windows with MinGW-w64 and a static Qt (built
 # once and cached by build-qt-windows.sh), runs its tests under Wine, in a
-# Wine prefix of the build's own, and packs the ZIP for Windows users.
+# Wine prefix of the build's own, and packs the ZIP for Windows users
+# beside the source archive (whose test builds the native program too).
 # Run by test.sh; it starts an X server of its own for the window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh build test windows icon
+scripts/deps.sh build window test windows icon
 scripts/build-qt-windows.sh >/dev/null
 
 # shellcheck source=testing/wine_session.sh
