@@ -36,7 +36,7 @@ CASES = [case for case in crash_states.CASES
          if case.name in ("fat12-2k", "fat16-2k", "fat16-32k", "fat32-2k",
                           "fat32-2k-new")]
 MARKER = "returned.txt"
-SYSCALL = re.compile(r'^\d+ (\w+)\((\d+), (?:"((?:\\x[0-9a-f]{2})*)"|[^,]*)'
+SYSCALL = re.compile(r'^\d+ +(\w+)\((\d+), (?:"((?:\\x[0-9a-f]{2})*)"|[^,]*)'
                      r'(?:, (-?\d+))?(?:, (\w+))?.*\) += (-?\d+)')
 
 
