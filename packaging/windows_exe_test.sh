@@ -54,7 +54,7 @@ value() { grep -A1 -x "$1" <<<"$strings" | sed -n 2p; }
 manifests=$(wrestool -l --type=24 "$exe")
 [[ $(wc -l <<<"$manifests") == 1 && $manifests == *"--name=1 "* ]] ||
   fail "expected one manifest resource named 1: ${manifests:-none}"
-wrestool -x --type=24 --name=1 "$exe" >"$work/manifest.xml"
+wrestool -x --raw --type=24 --name=1 "$exe" >"$work/manifest.xml"
 python3 - "$work/manifest.xml" <<'PY' || fail "manifest: $(cat "$work/manifest.xml")"
 import sys
 import xml.etree.ElementTree as ET
