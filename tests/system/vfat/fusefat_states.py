@@ -97,7 +97,7 @@ def measure(case, guest, work, old, new):
     try:
         wait_for(lambda: mounted(point), "fusefat to mount")
         subprocess.run([guest, "write", str(point / "boot.ini")], check=True,
-                       capture_output=True)
+                       capture_output=True, timeout=300)
         (point / MARKER).write_bytes(b"x")
     finally:
         subprocess.run(["fusermount", "-u", str(point)], capture_output=True)
