@@ -154,11 +154,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setObjectName("Form1");
   SetAccessibleRole(this, QAccessible::Window);
   setWindowTitle("Quillon conf");
-  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
-  // Qt takes tool windows out of quit-on-last-window-closed; this one is
-  // the program, so closing it must end the event loop.
-  setAttribute(Qt::WA_QuitOnClose, true);
+  // A normal top-level window, so that it has its task bar button and its
+  // place in Alt+Tab (a tool window has neither); of the title bar's
+  // buttons only close and minimize, since the size is fixed.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(580, 446);
   PlaceWindow(this, QPoint(194, 115));
   QFont font("MS Sans Serif");
@@ -420,7 +420,9 @@ QFileDialog* TForm1::CreateFileDialog(const char* objectName, bool save) {
   dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog->setNameFilter("Gp32 boot configuration (boot.ini)");
   if (save) {
-    dialog->setDefaultSuffix("boot.ini");
+    // A name typed without an extension gets ".ini": "boot" is written as
+    // boot.ini, the name the device reads.
+    dialog->setDefaultSuffix("ini");
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
   }
   return dialog;

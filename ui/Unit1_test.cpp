@@ -131,17 +131,30 @@ class TestForm1 : public quillon::testing::TFormTest {
 void TestForm1::window() {
   QCOMPARE(form_->objectName(), QString("Form1"));
   QCOMPARE(form_->windowTitle(), QString("Quillon conf"));
-  QCOMPARE(form_->windowType(), Qt::Tool);
+  // A normal window, in the task bar and Alt+Tab.
+  QCOMPARE(form_->windowType(), Qt::Window);
 #ifdef Q_OS_WIN
   // The native look: a static Qt has only the styles linked into the program.
   QCOMPARE(QApplication::style()->name(), QString("windowsvista"));
+  // What Windows itself reads: a tool window gets no task bar button and no
+  // Alt+Tab entry; a fixed size has no sizing frame and no maximize box.
+  const auto hwnd = reinterpret_cast<HWND>(form_->winId());
+  const LONG_PTR exStyle = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+  QVERIFY2(!(exStyle & WS_EX_TOOLWINDOW),
+           "a tool window: no task bar button, no Alt+Tab entry");
+  const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+  QVERIFY2((style & WS_CAPTION) == WS_CAPTION, "no title bar");
+  QVERIFY2(style & WS_SYSMENU, "no close button");
+  QVERIFY2(style & WS_MINIMIZEBOX, "no minimize button");
+  QVERIFY2(!(style & (WS_MAXIMIZEBOX | WS_THICKFRAME)),
+           "a window of fixed size can be maximized or resized");
 #endif
   const Qt::WindowFlags flags = form_->windowFlags();
   QVERIFY2(flags & Qt::WindowCloseButtonHint, "no close button");
-  QVERIFY2(
-      !(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                 Qt::WindowContextHelpButtonHint)),
-      "a title bar button besides close");
+  QVERIFY2(flags & Qt::WindowMinimizeButtonHint, "no minimize button");
+  QVERIFY2(!(flags & (Qt::WindowMaximizeButtonHint |
+                      Qt::WindowContextHelpButtonHint)),
+           "a maximize or help button on a window of fixed size");
   QCOMPARE(form_->size(), QSize(580, 446));
   QCOMPARE(form_->minimumSize(), QSize(580, 446));
   QCOMPARE(form_->maximumSize(), QSize(580, 446));
@@ -163,7 +176,6 @@ void TestForm1::window() {
 }
 
 void TestForm1::closingEndsTheEventLoop() {
-  // Qt leaves tool windows out of quit-on-last-window-closed by default.
   QVERIFY(form_->testAttribute(Qt::WA_QuitOnClose));
   QTimer::singleShot(0, form_.get(), &QWidget::close);
   QTimer watchdog;
@@ -745,7 +757,7 @@ void TestForm1::realSaveDialog() {
   };
   auto click = [&] { QTest::mouseClick(form_->Button1, Qt::LeftButton); };
 
-  // A name without extension gets the default one.
+  // A name without extension gets ".ini".
   TCommandRun run = WorkModalWindows(click, answer(folder_->filePath("card")));
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
   QCOMPARE(seen.size(), 1);
@@ -753,7 +765,7 @@ void TestForm1::realSaveDialog() {
   QCOMPARE(seen[0].title, QFileDialog::tr("Save As"));  // Qt's, none of ours
   QVERIFY(run.box);
   QCOMPARE(run.box->text, QString("Done."));
-  const QString written = folder_->filePath("card.boot.ini");
+  const QString written = folder_->filePath("card.ini");
   QCOMPARE(ReadAll(written), Bytes(quillon::DefaultBootConfig()));
 
   QFileDialog* dialog = form_->SaveDialog1;
@@ -762,7 +774,7 @@ void TestForm1::realSaveDialog() {
   QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
   QCOMPARE(dialog->nameFilters(),
            QStringList{"Gp32 boot configuration (boot.ini)"});
-  QCOMPARE(dialog->defaultSuffix(), QString("boot.ini"));
+  QCOMPARE(dialog->defaultSuffix(), QString("ini"));
   QVERIFY2(dialog->testOption(QFileDialog::DontConfirmOverwrite),
            "asks before replacing");
   QVERIFY2(dialog->maximumSize() != dialog->minimumSize(), "not resizable");
@@ -773,7 +785,7 @@ void TestForm1::realSaveDialog() {
   run = WorkModalWindows(click, answer(QString()));
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
   QCOMPARE(seen.size(), 2);
-  QCOMPARE(seen[1].name, QString("card.boot.ini"));
+  QCOMPARE(seen[1].name, QString("card.ini"));
   QCOMPARE(seen[1].folder, QDir(folder_->path()).absolutePath());
   QVERIFY(run.box);
   QCOMPARE(run.box->text, QString("Done."));
@@ -788,6 +800,15 @@ void TestForm1::realSaveDialog() {
   QCOMPARE(seen.size(), 3);
   QVERIFY2(!run.box, "a box after cancel");
   QCOMPARE(ReadAll(written), Bytes(expected));
+
+  // A name with an extension is kept as typed.
+  run = WorkModalWindows(click, answer(folder_->filePath("card.cfg")));
+  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
+  QVERIFY(run.box);
+  expected.names[1] = "Third";
+  QCOMPARE(ReadAll(folder_->filePath("card.cfg")), Bytes(expected));
+  QVERIFY2(!QFile::exists(folder_->filePath("card.cfg.ini")),
+           "an extension added to a typed one");
 }
 
 void TestForm1::cancelWritesNothing() {

@@ -95,7 +95,11 @@ for want in "Absolute upper-left X:  194" "Absolute upper-left Y:  115" \
   grep -q "$want" <<<"$info" || fail "window geometry: no '$want' in: $info"
 done
 hints=$(x xprop -id "$window")
-grep -q "_NET_WM_WINDOW_TYPE_UTILITY" <<<"$hints" || fail "not a tool window"
+# A normal window, which task bars and Alt+Tab list.
+grep -q "_NET_WM_WINDOW_TYPE_NORMAL" <<<"$hints" || fail "not a normal window"
+if grep -q -E "_NET_WM_STATE_SKIP_(TASKBAR|PAGER)" <<<"$hints"; then
+  fail "the window asks to be left out of task bars: $(grep _NET_WM_STATE <<<"$hints")"
+fi
 grep -q "program specified minimum size: 580 by 446" <<<"$hints" &&
   grep -q "program specified maximum size: 580 by 446" <<<"$hints" ||
   fail "window is resizable"

@@ -27,7 +27,7 @@ source "$testing/x_waits.sh"
 # shellcheck source=../../testing/xvfb.sh
 source "$testing/xvfb.sh"
 
-for tool in Xvfb openbox xdotool xwininfo xprop import cmp; do
+for tool in Xvfb openbox metacity xdotool xwininfo xprop xmessage import cmp; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
@@ -48,13 +48,18 @@ trap 'stop_all; rm -rf "$work"' EXIT
 mkdir -p "$shots"
 unset QT_QPA_PLATFORM
 
-# Starts a private X server of the size $1 and openbox on it.
+# Starts a private X server of the size $1 and the window manager $2
+# (openbox) on it.
 start_desktop() {
   start_xvfb "$1" || fail "no X server"
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  local wm=${2:-openbox}
+  case $wm in
+    openbox) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
+    metacity) metacity --sm-disable --no-composite >"$work/wm.log" 2>&1 & ;;
+  esac
   wm_pid=$!
   wm_running() { x xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q '#'; }
-  eventually "$x_deadline" wm_running || fail "openbox did not start: $(cat "$work/openbox.log")"
+  eventually "$x_deadline" wm_running || fail "$wm did not start: $(cat "$work/wm.log")"
 }
 
 # Starts the program at scale $1 in $work and waits for its framed window.
@@ -133,6 +138,52 @@ stop_all
 placement_case 800x600 1.5 top-left
 stop_all
 
+# The window is one that window managers list and switch to: its type is
+# a normal window's (the first that Qt lists; a tool window lists UTILITY
+# first, which metacity leaves out of task bars and Alt+Tab), without a
+# state that hides it from task bars, in the client list, and Alt+Tab from
+# another window comes back to it: under openbox and under metacity.
+switch_case() {
+  start_desktop 1280x1024 "$1"
+  start_program 1
+  local state type
+  state=$(x xprop -id "$window" _NET_WM_STATE _NET_WM_WINDOW_TYPE)
+  if grep -q -E "SKIP_(TASKBAR|PAGER)" <<<"$state"; then
+    fail "$1: the window is left out of task bars: $state"
+  fi
+  type=$(sed -n 's/^_NET_WM_WINDOW_TYPE(ATOM) = \([A-Z_]*\).*/\1/p' <<<"$state")
+  [[ $type == _NET_WM_WINDOW_TYPE_NORMAL ]] || fail "$1: the window's type is $type"
+  listed() { x xprop -root _NET_CLIENT_LIST | grep -q -i "$(printf '0x%x' "$window")"; }
+  eventually "$x_deadline" listed ||
+    fail "$1 does not list the window: $(x xprop -root _NET_CLIENT_LIST)"
+  active_is() {
+    [[ $(x xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# *//; s/,.*//') == "$(printf '0x%x' "$1")" ]]
+  }
+  xmessage -name other -title other "another program" &
+  local other_pid=$! other
+  other=$(wait_window other)
+  x xdotool windowactivate "$other" 2>/dev/null || true
+  eventually "$x_deadline" active_is "$other" || fail "$1: the other window never became active"
+  # A press that reaches the window manager before it has settled on the
+  # other window is lost; while the other window stays active, Alt+Tab is
+  # pressed again (each one from there must come back).
+  back() {
+    xdotool key --clearmodifiers alt+Tab
+    local end=$((SECONDS + 3))
+    until active_is "$window"; do
+      ((SECONDS < end)) || { active_is "$other" || fail "$1: Alt+Tab went elsewhere: $(x xprop -root _NET_ACTIVE_WINDOW)"; return 1; }
+      sleep 0.1
+    done
+  }
+  eventually "$x_deadline" back "$1" ||
+    fail "$1: Alt+Tab from another window did not come back: $(x xprop -root _NET_ACTIVE_WINDOW)"
+  kill "$other_pid" 2>/dev/null || true
+  echo "ok: $1 lists the window, for task bars too, and Alt+Tab comes back to it"
+  stop_all
+}
+switch_case openbox
+switch_case metacity
+
 # The hint takes no click. "Ā" gets a key of its own before the program
 # reads the keyboard map.
 start_desktop 1280x1024
@@ -172,4 +223,4 @@ names=$(sed -n '2,3p' "$work/boot.ini" | tr -d '\r' | tr '\n' '|')
 [[ $names == "Fennick 1.5b|TethraZ|" ]] ||
   fail "the click on the hint did not reach Edit2: names are '$names'"
 echo "ok: a click on the hint went to Edit2"
-echo "PASS: placement at 4 scales and screens, and the hint lets clicks through"
+echo "PASS: placement at 4 scales and screens, in the window manager's list and Alt+Tab, and the hint lets clicks through"
