@@ -156,9 +156,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setWindowTitle("Quillon conf");
   // A normal top-level window, so that it has its task bar button and its
   // place in Alt+Tab (a tool window has neither); of the title bar's
-  // buttons only close and minimize, since the size is fixed.
+  // buttons only close and minimize, since the size is fixed. On Windows
+  // a fixed size also wants the thin frame, which offers no resizing.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(580, 446);
   PlaceWindow(this, QPoint(194, 115));
   QFont font("MS Sans Serif");

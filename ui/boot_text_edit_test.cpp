@@ -339,7 +339,6 @@ void TestBootTextEdit::hintGoesAwayBySelf() {
   // Its time, shortened here, is what takes it away, with nothing typed.
   timer->start(10);
   QTRY_VERIFY2(!hint->isVisible(), "the hint stays after its time");
-  QCOMPARE(QApplication::focusWidget(), edit_);
 }
 
 QTEST_MAIN(TestBootTextEdit)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End to end on Windows: quillon-conf.exe under Wine in a real X server,
 # driven by real input events. Without a window manager Wine draws the
-# window's frame itself, inside the X window: 4-pixel borders and a 16-pixel
-# caption around the 580 x 446 client area. The test sets rows, an 8-bit
+# window's frame itself, inside the X window: the thin frame of a window
+# of fixed size (3-pixel borders) and a 19-pixel caption with the icon and
+# the minimize and close buttons around the 580 x 446 client area. The test sets rows, an 8-bit
 # name and two colors, writes a boot.ini through the system's save dialog
 # (Wine's) into a card folder, compares its bytes, makes the file
 # read-only for the error box, writes again once it is writable by
@@ -37,7 +38,7 @@ for tool in xdotool xwininfo xclip import cmp winepath; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
-readonly BORDER=4 CAPTION=16
+readonly BORDER=3 CAPTION=19
 work=$(mktemp -d)
 pid=
 spare_key=
@@ -156,11 +157,16 @@ close_program() {
   [[ $status -eq 0 ]] || fail "the process ended with status $status"
 }
 
-window=$(wait_window "Quillon conf")
-info=$(x xwininfo -id "$window")
-for want in "Width: $((580 + 2 * BORDER))" "Height: $((446 + 2 * BORDER + CAPTION))"; do
-  grep -q "$want" <<<"$info" || fail "window size (client 580 x 446 in Wine's frame): no '$want' in: $info"
-done
+# The window's X window, once it stands at its size: Wine can replace the
+# first one it maps as the window's style settles.
+sized() {
+  window=$(first_viewable --onlyvisible --name '^Quillon conf$') &&
+    info=$(x xwininfo -id "$window") &&
+    grep -q "Width: $((580 + 2 * BORDER))" <<<"$info" &&
+    grep -q "Height: $((446 + 2 * BORDER + CAPTION))" <<<"$info"
+}
+eventually "$x_deadline" sized ||
+  fail "window size (client 580 x 446 in Wine's frame, $BORDER-pixel borders, $CAPTION-pixel caption): $info"
 wait_focus "$window"
 sleep 0.3
 x import -window "$window" "$shots/quillon-conf-windows-start.png"
@@ -232,7 +238,7 @@ close_program
 # A fresh run opens the card's file with Ctrl+O; confirming the proposal
 # after a change replaces the file read.
 start_program
-window=$(wait_window "Quillon conf")
+eventually "$x_deadline" sized || fail "no window of its size on the second run: $info"
 wait_focus "$window"
 click 130 82                     # Edit1, where the focus starts
 name="$win_card\\boot.ini" through_dialog xdotool key ctrl+o
