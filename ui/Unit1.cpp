@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 
 #include <filesystem>
@@ -433,26 +435,35 @@ QFileDialog* TForm1::CreateFileDialog(const char* objectName, bool save) {
 QString TForm1::AskFileNameWithDialog(TFileNameQuestion question,
                                       const QString& proposed) {
   const bool save = question == TFileNameQuestion::kSave;
+  // Made for each question and destroyed after it: a hidden dialog still
+  // watches its folder, and its "Look in" box keeps telling screen readers
+  // of every change, which leaves them behind for the rest of the run. The
+  // proposed name is all there is to keep.
   QFileDialog*& dialog = save ? SaveDialog1 : OpenDialog1;
-  if (dialog == nullptr) {
-    dialog = CreateFileDialog(save ? "SaveDialog1" : "OpenDialog1", save);
-  }
+  const QPointer<QFileDialog> shown =
+      CreateFileDialog(save ? "SaveDialog1" : "OpenDialog1", save);
+  dialog = shown;
+  const auto destroy = qScopeGuard([&] {
+    dialog = nullptr;
+    delete shown.data();
+  });
   // The folder and the name apart: Windows' own dialog keeps only the name
   // of a selected path and opens in its own folder, where confirming the
   // proposal would write a new file instead of replacing the user's.
   if (!proposed.isEmpty()) {
     const QFileInfo info(proposed);
-    dialog->setDirectory(info.absolutePath());
-    dialog->selectFile(info.fileName());
+    shown->setDirectory(info.absolutePath());
+    shown->selectFile(info.fileName());
   }
-  const int result = dialog->exec();
+  const int result = shown->exec();
+  if (shown.isNull()) return QString();
   // Return on a completed file name can leave the completer's popup open
   // over the window, where it would swallow the next click.
-  for (QCompleter* completer : dialog->findChildren<QCompleter*>()) {
+  for (QCompleter* completer : shown->findChildren<QCompleter*>()) {
     if (completer->popup() != nullptr) completer->popup()->hide();
   }
   if (result != QDialog::Accepted) return QString();
-  const QStringList files = dialog->selectedFiles();
+  const QStringList files = shown->selectedFiles();
   return files.isEmpty() ? QString() : files.first();
 }
 

@@ -15,7 +15,7 @@
 //   and Label3..Label5; ScrollBar4..ScrollBar6 the background color's, in
 //   Shape2, under Label2 and Label6..Label8.
 // - Button1, "Make boot.ini"; ActionOpen, Ctrl+O; SaveDialog1 and
-//   OpenDialog1, the file dialogs behind them.
+//   OpenDialog1, the file dialogs behind them, alive only while open.
 //
 // Handlers: ScrollBar1Change..ScrollBar3Change repaint Shape1 and
 // ScrollBar4Change..ScrollBar6Change repaint Shape2, each from all three
@@ -118,8 +118,8 @@ class TForm1 : public QWidget {
   QPushButton* Button1;
   // Ctrl+O.
   QAction* ActionOpen;
-  // Made by the first command: a QFileDialog takes longer to build than
-  // the rest of the window together.
+  // The dialog of "Make boot.ini" while it is open, null otherwise: each
+  // command makes its own and destroys it once answered.
   QFileDialog* SaveDialog1 = nullptr;
   // The same for reading a boot.ini back, with the same filter.
   QFileDialog* OpenDialog1 = nullptr;

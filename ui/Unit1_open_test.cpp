@@ -139,10 +139,18 @@ void TestForm1Open::openThroughTheDialog() {
   const QString fileName = folder_->filePath("boot.ini");
   quillon::WriteBootIni(fileName.toStdString(), EveryFieldChanged());
   QPointer<QFileDialog> shown;
+  bool asked = false;
   const TCommandRun run = WorkModalWindows(
       [&] { QTest::keyClick(form_->Edit1, Qt::Key_O, Qt::ControlModifier); },
       [&](QFileDialog* dialog) {
         shown = dialog;
+        asked = true;
+        QCOMPARE(form_->OpenDialog1, dialog);
+        QCOMPARE(dialog->objectName(), QString("OpenDialog1"));
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
+        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+        QCOMPARE(dialog->nameFilters(),
+                 QStringList{"Gp32 boot configuration (boot.ini)"});
         QLineEdit* name = FocusedNameField(dialog);
         if (name == nullptr) {
           QTest::keyClick(dialog, Qt::Key_Escape);
@@ -153,18 +161,13 @@ void TestForm1Open::openThroughTheDialog() {
         QTest::keyClick(name, Qt::Key_Return);
       });
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
-  QVERIFY2(shown, "Ctrl+O showed no dialog");
+  QVERIFY2(asked, "Ctrl+O showed no dialog");
   QVERIFY2(!run.box, qPrintable("a box after opening: " + run.box->text));
   QCOMPARE(ControlValues(*form_), ControlValuesFor(EveryFieldChanged()));
-
-  QFileDialog* dialog = form_->OpenDialog1;
-  QVERIFY(dialog);
-  QCOMPARE(shown.data(), dialog);
-  QCOMPARE(dialog->objectName(), QString("OpenDialog1"));
-  QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
-  QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
-  QCOMPARE(dialog->nameFilters(),
-           QStringList{"Gp32 boot configuration (boot.ini)"});
+  // Only the name is kept: a hidden dialog would go on sending screen
+  // readers its folder's changes.
+  QVERIFY2(shown.isNull(), "the open dialog outlived its command");
+  QVERIFY(!form_->OpenDialog1);
 
   // "Make boot.ini" proposes the file read, and writes back its bytes.
   const QByteArray read = ReadAll(fileName);

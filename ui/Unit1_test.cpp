@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
@@ -737,13 +738,25 @@ void TestForm1::realSaveDialog() {
     QString name;  // the file name field as the dialog opened
     QString folder;
     QString title;
+    QPointer<QFileDialog> dialog;
   };
   QList<TSeen> seen;
   auto answer = [&](const QString& typed) {
     return [&, typed](QFileDialog* dialog) {
       QLineEdit* name = FocusedNameField(dialog);
       seen << TSeen{name ? name->text() : QString("<no name field>"),
-                    dialog->directory().absolutePath(), dialog->windowTitle()};
+                    dialog->directory().absolutePath(), dialog->windowTitle(),
+                    dialog};
+      // The form's dialog while it is open; gone once answered.
+      QCOMPARE(form_->SaveDialog1, dialog);
+      QCOMPARE(dialog->objectName(), QString("SaveDialog1"));
+      QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+      QCOMPARE(dialog->nameFilters(),
+               QStringList{"Gp32 boot configuration (boot.ini)"});
+      QCOMPARE(dialog->defaultSuffix(), QString("ini"));
+      QVERIFY2(dialog->testOption(QFileDialog::DontConfirmOverwrite),
+               "asks before replacing");
+      QVERIFY2(dialog->maximumSize() != dialog->minimumSize(), "not resizable");
       if (name == nullptr || typed == "<escape>") {
         QTest::keyClick(dialog, Qt::Key_Escape);
         return;
@@ -768,16 +781,10 @@ void TestForm1::realSaveDialog() {
   const QString written = folder_->filePath("card.ini");
   QCOMPARE(ReadAll(written), Bytes(quillon::DefaultBootConfig()));
 
-  QFileDialog* dialog = form_->SaveDialog1;
-  QVERIFY(dialog);
-  QCOMPARE(dialog->objectName(), QString("SaveDialog1"));
-  QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
-  QCOMPARE(dialog->nameFilters(),
-           QStringList{"Gp32 boot configuration (boot.ini)"});
-  QCOMPARE(dialog->defaultSuffix(), QString("ini"));
-  QVERIFY2(dialog->testOption(QFileDialog::DontConfirmOverwrite),
-           "asks before replacing");
-  QVERIFY2(dialog->maximumSize() != dialog->minimumSize(), "not resizable");
+  // A hidden dialog would go on sending screen readers its folder's
+  // changes: only the name is kept.
+  QVERIFY2(seen[0].dialog.isNull(), "the dialog outlived its command");
+  QVERIFY(!form_->SaveDialog1);
 
   // The next run opens on that name, and confirming it as shown replaces
   // the file without a question: the next window is "Done.".
@@ -787,6 +794,7 @@ void TestForm1::realSaveDialog() {
   QCOMPARE(seen.size(), 2);
   QCOMPARE(seen[1].name, QString("card.ini"));
   QCOMPARE(seen[1].folder, QDir(folder_->path()).absolutePath());
+  QVERIFY2(seen[1].dialog.isNull(), "the dialog outlived its command");
   QVERIFY(run.box);
   QCOMPARE(run.box->text, QString("Done."));
   TBootConfig expected = quillon::DefaultBootConfig();

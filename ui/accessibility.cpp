@@ -209,6 +209,22 @@ class TAccessibleMessageLabel : public TAccessibleText {
   }
 };
 
+// A label given a role of its own (the refusal hint, a notification) is
+// named by its text, as a plain label is.
+class TAccessibleRoleLabel : public QAccessibleWidget {
+ public:
+  TAccessibleRoleLabel(QLabel* label, QAccessible::Role role)
+      : QAccessibleWidget(label, role) {}
+
+  QString text(QAccessible::Text t) const override {
+    QString result = QAccessibleWidget::text(t);
+    if (t == QAccessible::Name && result.isEmpty()) {
+      result = static_cast<QLabel*>(widget())->text();
+    }
+    return result;
+  }
+};
+
 QAccessibleInterface* Factory(const QString&, QObject* object) {
   if (object == nullptr || !object->isWidgetType()) return nullptr;
   auto* widget = static_cast<QWidget*>(object);
@@ -234,6 +250,9 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
     return new TAccessibleMessageLabel(label);
   }
   if (const std::optional<QAccessible::Role> role = StoredRole(widget)) {
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      return new TAccessibleRoleLabel(label, *role);
+    }
     return new QAccessibleWidget(widget, *role);
   }
   return nullptr;

@@ -13,6 +13,7 @@
 
 #include <limits>
 
+#include "ui/accessible_labels.h"
 #include "ui/windows_1252.h"
 
 namespace quillon {
@@ -24,6 +25,22 @@ constexpr int kHintMilliseconds = 10000;
 // What separates a pasted text's lines, or the cells of a copied table
 // row: each run of them becomes one space.
 bool IsSeparator(QChar c) { return c == u'\r' || c == u'\n' || c == u'\t'; }
+
+// Whether QLineEdit would insert a key's text: printable, and not typed
+// with Ctrl (AltGr, which is Ctrl+Alt, still types).
+bool TypesText(const QKeyEvent* event) {
+  const QString text = event->text();
+  if (text.isEmpty()) return false;
+  const QChar c = text.front();
+  if (c.category() == QChar::Other_Format) return true;
+  const Qt::KeyboardModifiers modifiers = event->modifiers();
+  if (modifiers == Qt::ControlModifier ||
+      modifiers == (Qt::ShiftModifier | Qt::ControlModifier)) {
+    return false;
+  }
+  return c.isPrint() || c.category() == QChar::Other_PrivateUse ||
+         (c.isHighSurrogate() && text.size() > 1 && text[1].isLowSurrogate());
+}
 
 // Painted as Qt paints a tooltip, but a part of the window, above its
 // controls, that the mouse goes through: a click on it is the click of the
@@ -42,6 +59,9 @@ class TRefusalHint : public QLabel {
     setMargin(1 + style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth,
                                        nullptr, this));
     setIndent(1);
+    // Screen readers speak a notification when it is shown, whatever has
+    // the focus, and a tooltip only when the user asks for tooltips.
+    SetAccessibleRole(this, QAccessible::Notification);
     hide();
   }
 
@@ -112,6 +132,14 @@ void TBootTextEdit::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  // Refused before the edit is touched: Qt's way, inserting and undoing,
+  // tells screen readers of a deletion and an insertion that the user
+  // never sees ("Selection deleted.").
+  if (!isReadOnly() && TypesText(event) && !Accepts(event->text())) {
+    ShowRefusal();
+    event->accept();
+    return;
+  }
   QLineEdit::keyPressEvent(event);
 }
 
@@ -175,7 +203,23 @@ void TBootTextEdit::contextMenuEvent(QContextMenuEvent* event) {
 void TBootTextEdit::PasteFrom(QClipboard::Mode mode) {
   const QString text = OneLine(QGuiApplication::clipboard()->text(mode));
   if (text.isEmpty() && !hasSelectedText()) return;
+  if (!Accepts(text)) {
+    ShowRefusal();
+    return;
+  }
   InsertAsOneStep(text);
+}
+
+bool TBootTextEdit::Accepts(const QString& inserted) const {
+  QString changed = text();
+  int cursor = cursorPosition();
+  if (hasSelectedText()) {
+    cursor = selectionStart();
+    changed.remove(cursor, selectionLength());
+  }
+  changed.insert(cursor, inserted);
+  cursor += int(inserted.size());
+  return validator_->validate(changed, cursor) != QValidator::Invalid;
 }
 
 void TBootTextEdit::InsertAsOneStep(const QString& text) {
@@ -217,6 +261,9 @@ void TBootTextEdit::ShowRefusal() {
     hintTimer_->setSingleShot(true);
     connect(hintTimer_, &QTimer::timeout, this, &TBootTextEdit::HideRefusal);
   }
+  // Hidden first, so that a refusal while the hint is up is shown, and
+  // spoken, anew.
+  hint_->hide();
   hint_->setText(RefusalText(*refused));
   hint_->adjustSize();
   // Where Qt would put a tooltip for the edit's lower left corner, kept

@@ -12,6 +12,8 @@
 // the control beneath, so the focus moves where the user clicked. It goes
 // away when the edit loses the focus, at the next key, or after a few
 // seconds. The window's edits share one hint, its child "RefusalHint".
+// Screen readers hear it as a notification, once for each refusal; a
+// refused key or paste changes nothing in the edit, not even for a moment.
 
 #ifndef QUILLON_UI_BOOT_TEXT_EDIT_H_
 #define QUILLON_UI_BOOT_TEXT_EDIT_H_
@@ -59,6 +61,9 @@ class TBootTextEdit : public QLineEdit {
   void InsertAsOneStep(const QString& text);
   // Ends the current Undo step, keeping the cursor and the selection.
   void EndUndoStep();
+  // Whether the validator takes `inserted` in place of the selection (or
+  // at the cursor); a refusal is kept for ShowRefusal.
+  bool Accepts(const QString& inserted) const;
   void ShowRefusal();
   void HideRefusal();
 
