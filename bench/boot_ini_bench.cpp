@@ -2,9 +2,9 @@
 // the bytes already in one buffer: a temporary file, one write, folder
 // fsync, fsync, the cached pages dropped and the file read back and
 // compared, the old file held open, rename, fsync of the renamed file, the
-// old file let go, close, folder fsync. Runs in a fresh folder under the temporary directory (TMPDIR),
-// which should be on the disk of interest, and prints the ratios at the
-// end. The goal is at most 1.1x at every size.
+// old file let go, close, folder fsync. Runs in a fresh folder under the
+// temporary directory (TMPDIR), which should be on the disk of interest, and
+// prints the ratios at the end. The goal is at most 1.1x at every size.
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -2,12 +2,12 @@
 // they had: the bytes go to a new file in the same folder, are flushed to
 // the medium (the folder first, so that the room the new file takes is
 // recorded there before its entry names it), read back from it and
-// compared, and only then take the target's place in one rename. When ReplaceFileAtomically returns, the new
-// content is on the medium as it was meant, under the target's name; when
-// it throws before the rename, the target is exactly as it was (old
-// content, or still absent) and no temporary file is left. A medium that
-// gives back other bytes than it was given fails as an I/O error of its
-// own (BadDataCode()).
+// compared, and only then take the target's place in one rename. When
+// ReplaceFileAtomically returns, the new content is on the medium as it was
+// meant, under the target's name; when it throws before the rename, the target
+// is exactly as it was (old content, or still absent) and no temporary file is
+// left. A medium that gives back other bytes than it was given fails as an I/O
+// error of its own (BadDataCode()).
 //
 // The rename is the point of no return. The file it replaces is held from
 // just before it, so that its room is not freed while the medium may still

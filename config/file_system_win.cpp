@@ -169,10 +169,9 @@ class TWindowsFileSystem final : public TFileSystem {
     // delete sharing no one else can remove or rename the file while it is
     // open; DELETE lets the rename go through this handle, and reading the
     // attributes lets SetPermissions see when there is nothing to change.
-    HANDLE file = ::CreateFileW(path.c_str(),
-                                GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = ::CreateFileW(
+        path.c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LastError();
     *handle = reinterpret_cast<TFileHandle>(file);
     return 0;

@@ -135,8 +135,7 @@ int TRecordingFileSystem::Close(TFileHandle h) {
   handles_.erase(h);
   return real().Close(h);
 }
-int TRecordingFileSystem::Hold(const std::filesystem::path& p,
-                               TFileHandle* h) {
+int TRecordingFileSystem::Hold(const std::filesystem::path& p, TFileHandle* h) {
   Record("hold", p);
   const int error = real().Hold(p, h);
   if (error == 0) handles_[*h] = p;

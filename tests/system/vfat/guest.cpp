@@ -52,9 +52,9 @@ int MarkReturn(const char* device, const std::string& outcome) {
   std::memset(sector, 0, kSector);
   const std::string text = "quillon-returned " + outcome + "\n";
   std::memcpy(sector, text.data(), std::min(text.size(), kSector));
-  const bool ok = ::pwrite(fd, sector, kSector,
-                           static_cast<off_t>(size - kSector)) ==
-                  static_cast<ssize_t>(kSector);
+  const bool ok =
+      ::pwrite(fd, sector, kSector, static_cast<off_t>(size - kSector)) ==
+      static_cast<ssize_t>(kSector);
   std::free(sector);
   return ::close(fd) == 0 && ok ? 0 : 1;
 }
@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
   if (mode == "print" && argc == 3) {
     const std::string_view which = argv[2];
-    const std::string bytes = quillon::FormatBootIni(
-        which == "old" ? OldConfig() : NewConfig());
+    const std::string bytes =
+        quillon::FormatBootIni(which == "old" ? OldConfig() : NewConfig());
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     return which == "old" || which == "new" ? 0 : 2;
   }
