@@ -19,7 +19,7 @@ declare -A PACKAGES=(
   [fuzz]="clang-14 libfuzzer-14-dev libclang-rt-14-dev"
   [windows]="g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xclip file"
   [icon]="librsvg2-bin icoutils"
-  [a11y]="at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi dbus-daemon metacity xvfb xdotool x11-utils"
+  [a11y]="at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi dbus-daemon metacity xvfb xdotool x11-utils xclip"
   [package]="desktop-file-utils appstream dpkg-dev file xvfb xdotool x11-utils"
   [qt-source]="dpkg-dev"
   # scripts/check-reproducible.sh: clones, and lists and unpacks the archives.

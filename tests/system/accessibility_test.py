@@ -374,12 +374,156 @@ def type_text(text):
                    timeout=20)
 
 
+def median(values):
+    ordered = sorted(values)
+    return ordered[len(ordered) // 2] if ordered else float("inf")
+
+
+def focus_times(events, moves):
+    """The seconds from each key of `moves` ((key, name focused)) to its
+    focus event; a key whose focus never comes stops the test."""
+    times = []
+    for keys, wanted in moves:
+        del events[:]
+        start = time.monotonic()
+        key(keys)
+        got = wait_for("focus on %r after %s" % (wanted, keys),
+                       lambda: [e for e in events
+                                if e[0] == "focus" and e[2] == wanted])
+        if not got:
+            raise Stop()
+        times.append(got[0][3] - start)
+    return times
+
+
+REFUSED = "boot.ini cannot hold this character: \u0100 (U+0100)"
+
+
+def check_refusal(nodes, events):
+    """A refused key or paste is heard once, as a notification with its
+    reason, and the edit tells of no change: screen readers would speak a
+    deletion ("Selection deleted.") that the user never sees."""
+    edit = one(nodes, "text", "Name of entry 1")
+    if edit is None:
+        return
+    text = call("queryText", edit.queryText)
+    before = call("getText", text.getText, 0, -1)
+    clipboard = subprocess.Popen(
+        ["xclip", "-quiet", "-selection", "clipboard"],
+        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL)
+    try:
+        clipboard.stdin.write("x\u0100y".encode())
+        clipboard.stdin.close()
+        for what, keys in (("a typed key", lambda: type_text("\u0100")),
+                           ("a paste over a selection",
+                            lambda: key("ctrl+a", "ctrl+v"))):
+            del events[:]
+            keys()
+            shown = lambda: [e for e in events
+                             if e[:2] == ("showing", "notification")]
+            if not wait_for("the refusal of %s to be shown" % what, shown):
+                continue
+            pump(0.5)
+            check([e[2] for e in shown()] == [REFUSED],
+                  "%s: the notifications shown say %r"
+                  % (what, [e[2] for e in shown()]))
+            changes = [e for e in events
+                       if e[0].startswith("object:text-changed")]
+            check(changes == [], "%s: the edit told of changes %r"
+                  % (what, changes))
+            check(call("getText", text.getText, 0, -1) == before,
+                  "%s changed the edit" % what)
+    finally:
+        clipboard.kill()
+        clipboard.wait()
+    # Back to the edit as the window opened, the cursor at the end.
+    key("End")
+
+
+def windows_not_shown(app, recorded):
+    """The events of `recorded` whose source lies in one of the program's
+    windows that is not shown, or in one that is gone."""
+    hidden = []
+    for kind, source in recorded:
+        try:
+            node = source
+            while True:
+                parent = call("parent", lambda: node.parent)
+                if parent is None or role(parent) == "application":
+                    break
+                node = parent
+            shown = states(node).contains(pyatspi.STATE_SHOWING)
+            where = name(node)
+        except Exception as error:  # gone under the query
+            shown, where = False, str(error)
+        if not shown:
+            hidden.append((kind, where))
+    return hidden
+
+
+def check_after_dialogs(app, events, start_times, folder):
+    """After a save and an open, nothing hidden sends events while the user
+    moves a bar and tabs around, and a key's focus comes as quickly as at
+    the start. Another program writes in the dialogs' folder meanwhile, as
+    a screen reader's log or a download does: a dialog kept hidden would
+    go on telling of the folder's changes."""
+    del events[:]
+    key("ctrl+o")
+    wait_for("the open dialog's file name",
+             lambda: any(e[0] == "focus" and e[2] == "File name:"
+                         for e in events))
+    del events[:]
+    key("Escape")
+    if not wait_for("the focus back on the button",
+                    lambda: any(e[0] == "focus" and e[2] == "Make boot.ini"
+                                for e in events)):
+        raise Stop()
+    pump(0.5)
+
+    recorded = []
+
+    def record(event):
+        recorded.append((event.type, event.source))
+    pyatspi.Registry.registerEventListener(record, "object:", "window:")
+    try:
+        moves = [("Tab", "Text color Red"), ("shift+Tab", "Make boot.ini")]
+        after = focus_times(events, moves * 3)
+        key("Tab")
+        log = os.path.join(folder, "other-program.log")
+        for step in range(8):
+            key("Right")
+            with open(log, "a") as f:
+                f.write("line %d\n" % step)
+            os.rename(log, log + ".%d" % step)
+            pump(0.1)
+        after += focus_times(events, [("Tab", "Text color Green"),
+                                      ("shift+Tab", "Text color Red")] * 2)
+        pump(1)
+    finally:
+        pyatspi.Registry.deregisterEventListener(record, "object:", "window:")
+    check(recorded, "no events at all while the user moved around")
+    # A closed dialog is gone, not hidden: nothing is left to send events.
+    left = [(role(w), name(w)) for w in children(app)
+            if w is not None and not states(w).contains(pyatspi.STATE_SHOWING)]
+    check(left == [], "windows kept hidden after the dialogs: %r" % left)
+    hidden = windows_not_shown(app, recorded)
+    check(hidden == [], "%d events from windows not shown, as %r"
+          % (len(hidden), sorted(set(hidden))[:5]))
+    print("events while moving: %d, from windows not shown: %d"
+          % (len(recorded), len(hidden)), flush=True)
+    # Medians with a generous factor: a loaded machine delays single keys.
+    print("key to focus, median of %d: %.3f s at the start, %.3f s after "
+          "the dialogs" % (len(after), median(start_times), median(after)),
+          flush=True)
+    check(median(after) <= 3 * median(start_times) + 0.25,
+          "a key's focus comes in %.3f s after the dialogs, %.3f s at the "
+          "start" % (median(after), median(start_times)))
+
+
 def keyboard_pass(app, frame, events, folder):
     """From the first edit to "Done." and back, by keys alone: each key
     moves the focus where a screen reader user expects it."""
-    wait_for("the window to be active",
-             lambda: states(frame).contains(pyatspi.STATE_ACTIVE), 20)
-
     def focus_events():
         return [(e[1], e[2]) for e in events if e[0] == "focus"]
 
@@ -430,7 +574,8 @@ def keyboard_pass(app, frame, events, folder):
               "the success box is described %r" % description(box[0]))
     expect(["Return"], "push button", "Make boot.ini", exact=False)
 
-    written = os.path.join(folder, "card.boot.ini")
+    # "card" is written as card.ini.
+    written = os.path.join(folder, "card.ini")
     check(os.path.exists(written), "the keyboard pass wrote no " + written)
     if os.path.exists(written):
         with open(written, "rb") as f:
@@ -485,7 +630,13 @@ def main():
             source = event.source
             if event.type.startswith("object:state-changed:focused"):
                 if event.detail1:
-                    events.append(("focus", role(source), name(source)))
+                    events.append(("focus", role(source), name(source),
+                                   time.monotonic()))
+            elif event.type.startswith("object:state-changed:showing"):
+                if event.detail1:
+                    events.append(("showing", role(source), name(source)))
+            elif event.type.startswith("object:text-changed"):
+                events.append((event.type, role(source), name(source)))
             else:
                 events.append((event.type, role(source), description(source)))
         except Exception as error:  # a vanished source
@@ -493,6 +644,7 @@ def main():
 
     pyatspi.Registry.registerEventListener(
         on_event, "object:state-changed:focused",
+        "object:state-changed:showing", "object:text-changed",
         "object:property-change:accessible-description")
 
     app = find_application(args.pid)
@@ -508,8 +660,15 @@ def main():
     check_tree(frame, nodes)
     check_live_names(nodes, events)
     try:
+        wait_for("the window to be active",
+                 lambda: states(frame).contains(pyatspi.STATE_ACTIVE), 20)
+        start_times = focus_times(events, [("Tab", "Name of entry 2"),
+                                           ("shift+Tab", "Name of entry 1")]
+                                  * 3)
+        check_refusal(nodes, events)
         keyboard_pass(app, frame, events, args.folder)
         check_error_box(app, events)
+        check_after_dialogs(app, events, start_times, args.folder)
     except Stop:
         pass
 

@@ -25,7 +25,7 @@ for candidate in /usr/libexec/at-spi-bus-launcher \
   [[ -x $candidate ]] && { launcher=$candidate; break; }
 done
 [[ -n $launcher ]] || fail "at-spi-bus-launcher is not installed (at-spi2-core)"
-for tool in dbus-run-session Xvfb metacity xdotool xprop; do
+for tool in dbus-run-session Xvfb metacity xdotool xprop xclip; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 "$python" -c 'import pyatspi' 2>/dev/null || fail "pyatspi is not installed"
