@@ -129,6 +129,20 @@ def wait_for(what, predicate, seconds=10):
     return None
 
 
+def wait_for_quietly(predicate, seconds):
+    """wait_for without failing: the caller decides what a time-out means."""
+    end = time.monotonic() + seconds
+    context = GLib.MainContext.default()
+    while time.monotonic() < end:
+        while context.pending():
+            context.iteration(False)
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.02)
+    return None
+
+
 def find_application(pid):
     desktop = call("getDesktop", pyatspi.Registry.getDesktop, 0)
 
@@ -418,11 +432,20 @@ def check_refusal(nodes, events):
         for what, keys in (("a typed key", lambda: type_text("\u0100")),
                            ("a paste over a selection",
                             lambda: key("ctrl+a", "ctrl+v"))):
-            del events[:]
-            keys()
             shown = lambda: [e for e in events
                              if e[:2] == ("showing", "notification")]
-            if not wait_for("the refusal of %s to be shown" % what, shown):
+            # xdotool types a character missing from the keymap on a key
+            # it maps for the moment; a program that reads the key late
+            # finds it unmapped and types nothing. Such a key is typed
+            # again, to a deadline.
+            end = time.monotonic() + 30
+            while True:
+                del events[:]
+                keys()
+                if wait_for_quietly(shown, 3) or time.monotonic() > end:
+                    break
+            if not shown():
+                check(False, "the refusal of %s was not shown" % what)
                 continue
             pump(0.5)
             check([e[2] for e in shown()] == [REFUSED],
