@@ -40,6 +40,10 @@ main() {
 
   # Two runs on one machine (two clones, say) build it once: the second waits.
   exec 9>"$prefix.lock"
+  if ! flock -n 9; then
+    echo "build-qt-windows.sh: waiting for another build of Qt into" \
+         "$prefix to finish (a first build takes minutes)" >&2
+  fi
   if ! flock -w 7200 9; then
     echo "build-qt-windows.sh: $prefix.lock stays taken" >&2
     exit 1
@@ -110,6 +114,30 @@ main() {
      apt-get source --only-source --download-only "qt6-base=$host_version")
   step "unpacking Debian's qt6-base source" \
     dpkg-source -x "$work"/qt6-base_*.dsc "$work/src"
+
+  # Our one change to Qt. A top-level window's first show probes the GPU
+  # (GpuDescription::detect(): Direct3D 9, and under Wine Mesa, LLVM and
+  # Vulkan, half a second and 85 MiB) to place OpenGL windows on the screen
+  # of a hybrid-graphics machine's GPU (QTBUG-50371). Only windows that draw
+  # with OpenGL need that screen; the others are placed where they ask.
+  cat >"$work/qt-gl-screen.patch" <<'EOF'
+--- a/src/plugins/platforms/windows/qwindowswindow.cpp
++++ b/src/plugins/platforms/windows/qwindowswindow.cpp
+@@ -666,6 +666,11 @@
+     if (!w || w->type() != Qt::Window)
+         return orgPos;
+ 
++    // The GPU's screen matters to OpenGL windows alone; finding it loads
++    // Direct3D 9.
++    if (w->surfaceType() != QSurface::OpenGLSurface)
++        return orgPos;
++
+     // Workaround for QTBUG-50371
+     const QScreen *screenForGL = QWindowsWindow::forcedScreenForGLWindow(w);
+     if (!screenForGL)
+EOF
+  step "patching Qt" patch -d "$work/src" -p1 --forward --batch \
+    -i "$work/qt-gl-screen.patch"
 
   cat >"$work/toolchain.cmake" <<'EOF'
   set(CMAKE_SYSTEM_NAME Windows)
