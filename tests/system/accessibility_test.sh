@@ -4,9 +4,9 @@
 # session and AT-SPI bus, and queried over AT-SPI by accessibility_test.py
 # (pyatspi), which puts a time limit on every call.
 #
-# usage: accessibility_test.sh PROGRAM TEST-SCRIPT
+# usage: accessibility_test.sh PROGRAM TEST-SCRIPT X-TEST-HELPER
 set -euo pipefail
-program=$(realpath "$1") script=$(realpath "$2")
+program=$(realpath "$1") script=$(realpath "$2") helper=$(realpath "$3")
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 testing=$(dirname "$0")/../../testing
@@ -50,6 +50,10 @@ trap cleanup EXIT
 # A private display: the window manager must not reach the display that
 # other tests share.
 start_xvfb || fail "no X server"
+# "Ā", which the test types to be refused, gets a key of its own before the
+# program reads the keyboard map: typed on a key mapped for the moment, it
+# can reach a loaded program after the key is unmapped again.
+"$helper" bind Amacron >/dev/null || fail "cannot bind a key for Ā"
 unset QT_QPA_PLATFORM
 
 "$launcher" --launch-immediately --a11y=1 >"$work/bus.log" 2>&1 &
