@@ -170,6 +170,11 @@ eventually "$x_deadline" sized ||
 wait_focus "$window"
 sleep 0.3
 x import -window "$window" "$shots/quillon-conf-windows-start.png"
+# The program draws nothing with OpenGL: its start probes no GPU, which
+# under Wine maps OpenGL's Unix side (Mesa, LLVM, Vulkan) into the process.
+unix_gl=$(grep -E 'libGL|libEGL|_dri\.so|libgallium|libLLVM|libvulkan' "/proc/$pid/maps" |
+            awk '{ print $6 }' | sort -u || true)
+[[ -z $unix_gl ]] || fail "the start probed the GPU: ${unix_gl//$'\n'/ } mapped"
 
 # A fixed frame: dragging the bottom-right corner leaves the size alone.
 corner_x=$((580 + 2 * BORDER - 2)) corner_y=$((446 + 2 * BORDER + CAPTION - 2))
