@@ -11,10 +11,12 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "config/atomic_file.h"
 #include "config/boot_ini.h"
 #include "config/io_failure.h"
+#include "config/long_path_win.h"
 #include "config/test_util.h"
 
 namespace quillon {
@@ -185,6 +187,31 @@ INSTANTIATE_TEST_SUITE_P(Folders, WideNameTest,
                          [](const auto& info) {
                            return "Folder" + std::to_string(info.index);
                          });
+
+// A card folder deep enough that the path passes MAX_PATH: written,
+// replaced and read back through the core.
+TEST_F(WindowsReplaceTest, PathPastMaxPath) {
+  std::vector<fs::path> folders;
+  fs::path card = folder_;
+  while (card.native().size() < 300) {
+    card /= std::wstring(40, L'd') + std::to_wstring(folders.size());
+    ASSERT_TRUE(::CreateDirectoryW(Win32Path(card).c_str(), nullptr))
+        << ::GetLastError() << " at " << card.native().size() << " characters";
+    folders.push_back(card);
+  }
+  const fs::path target = card / L"boot.ini";
+  ASSERT_GT(target.native().size(), 300u);
+  TBootConfig config = DefaultBootConfig();
+  WriteBootIni(target, config);
+  config.names[2] = "deep";
+  WriteBootIni(target, config);
+  EXPECT_EQ(FormatBootIni(config), FormatBootIni(ReadBootIni(target)));
+  ::DeleteFileW(Win32Path(target).c_str());
+  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+    EXPECT_TRUE(::RemoveDirectoryW(Win32Path(*folder).c_str()))
+        << "a file left in " << folder->native().size() << " characters";
+  }
+}
 
 TEST_F(WindowsReplaceTest, BareNameLivesInTheCurrentFolder) {
   wchar_t previous[MAX_PATH];

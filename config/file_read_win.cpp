@@ -1,5 +1,8 @@
 // Windows calls of the bounded read, wide paths as everywhere else.
 
+#include "config/file_read.h"
+#include "config/long_path_win.h"
+
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -10,7 +13,6 @@
 
 #include <algorithm>
 
-#include "config/file_read.h"
 
 namespace quillon::read_calls {
 
@@ -29,7 +31,7 @@ int Open(const std::filesystem::path& path, TFileHandle* handle) {
   // Shared for everything: another program may hold the file open, even
   // for writing, and it is still read.
   HANDLE file =
-      ::CreateFileW(path.c_str(), GENERIC_READ,
+      ::CreateFileW(Win32Path(path).c_str(), GENERIC_READ,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();

@@ -2,6 +2,7 @@
 // offers works, whatever the ANSI code page.
 
 #include "config/file_system.h"
+#include "config/long_path_win.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -88,13 +89,13 @@ class TWindowsFileSystem final : public TFileSystem {
                std::filesystem::path* target) override {
     *isLink = false;
     // A missing file or folder is for Status to report.
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(Win32Path(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES ||
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
       return 0;
     }
     HANDLE file = ::CreateFileW(
-        path.c_str(), FILE_READ_ATTRIBUTES,
+        Win32Path(path).c_str(), FILE_READ_ATTRIBUTES,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
         OPEN_EXISTING,
         FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -113,7 +114,7 @@ class TWindowsFileSystem final : public TFileSystem {
   }
 
   int Status(const std::filesystem::path& path, TFileStatus* status) override {
-    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    DWORD attributes = ::GetFileAttributesW(Win32Path(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       // A missing folder is ERROR_PATH_NOT_FOUND: a failure, not a new file.
       int error = LastError();
@@ -131,13 +132,13 @@ class TWindowsFileSystem final : public TFileSystem {
   int CheckWritable(const std::filesystem::path& path) override {
     // The attribute is checked here, not left to the move: Wine lets a move
     // replace a read-only file.
-    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    DWORD attributes = ::GetFileAttributesW(Win32Path(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
     if (attributes & FILE_ATTRIBUTE_READONLY) return ERROR_ACCESS_DENIED;
     // Then the OS is asked, without touching the content: its access list,
     // a write-protected medium, or another program holding the file open
     // for writing or without delete sharing (the move replaces it).
-    HANDLE probe = ::CreateFileW(path.c_str(), GENERIC_WRITE | DELETE,
+    HANDLE probe = ::CreateFileW(Win32Path(path).c_str(), GENERIC_WRITE | DELETE,
                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (probe == INVALID_HANDLE_VALUE) return LastError();
@@ -147,7 +148,7 @@ class TWindowsFileSystem final : public TFileSystem {
   int ListFolder(const std::filesystem::path& folder,
                  std::vector<std::filesystem::path>* names) override {
     WIN32_FIND_DATAW entry;
-    HANDLE find = ::FindFirstFileExW((folder / L"*").c_str(), FindExInfoBasic,
+    HANDLE find = ::FindFirstFileExW(Win32Path(folder / L"*").c_str(), FindExInfoBasic,
                                      &entry, FindExSearchNameMatch, nullptr, 0);
     if (find == INVALID_HANDLE_VALUE) {
       // An empty drive root has not even "." and "..".
@@ -170,7 +171,7 @@ class TWindowsFileSystem final : public TFileSystem {
     // open; DELETE lets the rename go through this handle, and reading the
     // attributes lets SetPermissions see when there is nothing to change.
     HANDLE file = ::CreateFileW(
-        path.c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
+        Win32Path(path).c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
         FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LastError();
     *handle = reinterpret_cast<TFileHandle>(file);
@@ -245,7 +246,7 @@ class TWindowsFileSystem final : public TFileSystem {
     // Unbuffered reads go to the medium, past the system's file cache.
     // Sharing what the writer's handle holds, so that it opens beside it.
     HANDLE file = ::CreateFileW(
-        path.c_str(), GENERIC_READ,
+        Win32Path(path).c_str(), GENERIC_READ,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
         OPEN_EXISTING, FILE_FLAG_NO_BUFFERING, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LastError();
@@ -276,7 +277,7 @@ class TWindowsFileSystem final : public TFileSystem {
     // denies its removal. One rename either way, never ReplaceFileW: that
     // one can fail half-way with the target gone. A new target is not
     // replaced if another program created it meanwhile.
-    const std::wstring& name = to.native();
+    const std::wstring name = Win32Path(to);
     std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) +
                                       name.size() * sizeof(wchar_t));
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -314,7 +315,7 @@ class TWindowsFileSystem final : public TFileSystem {
     // A folder opens only with backup semantics; flushing it needs the
     // right to add files, which the temporary file already proved.
     HANDLE handle = ::CreateFileW(
-        folder.c_str(), FILE_ADD_FILE,
+        Win32Path(folder).c_str(), FILE_ADD_FILE,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return LastError();
@@ -330,13 +331,13 @@ class TWindowsFileSystem final : public TFileSystem {
   }
 
   int Remove(const std::filesystem::path& path) override {
-    return ::DeleteFileW(path.c_str()) ? 0 : LastError();
+    return ::DeleteFileW(Win32Path(path).c_str()) ? 0 : LastError();
   }
 
   int RemoveAbandoned(const std::filesystem::path& path) override {
     // A writer's open handle shares no deletion: the call fails with a
     // sharing violation while its writer runs.
-    return ::DeleteFileW(path.c_str()) ? 0 : LastError();
+    return ::DeleteFileW(Win32Path(path).c_str()) ? 0 : LastError();
   }
 
  private:
