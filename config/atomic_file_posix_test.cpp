@@ -23,7 +23,7 @@
 
 #include "config/atomic_file.h"
 #include "config/io_failure.h"
-#include "config/test_util.h"
+#include "testing/test_util.h"
 
 namespace quillon {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "config/boot_ini.h"
 #include "config/io_failure.h"
-#include "config/test_util.h"
+#include "testing/test_util.h"
 
 #ifdef _WIN32
 #include <windows.h>

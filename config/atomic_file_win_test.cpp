@@ -17,7 +17,7 @@
 #include "config/boot_ini.h"
 #include "config/io_failure.h"
 #include "config/long_path_win.h"
-#include "config/test_util.h"
+#include "testing/test_util.h"
 
 namespace quillon {
 namespace {

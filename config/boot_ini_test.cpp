@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config/test_util.h"
+#include "testing/test_util.h"
 
 namespace quillon {
 namespace {

@@ -21,7 +21,7 @@
 #include "config/atomic_file.h"
 #include "config/boot_ini.h"
 #include "config/io_failure.h"
-#include "config/test_util.h"
+#include "testing/test_util.h"
 
 namespace quillon {
 namespace {

@@ -1,7 +1,7 @@
 // Helpers for tests that work on real files in a fresh temporary folder.
 
-#ifndef QUILLON_CONFIG_TEST_UTIL_H_
-#define QUILLON_CONFIG_TEST_UTIL_H_
+#ifndef QUILLON_TESTING_TEST_UTIL_H_
+#define QUILLON_TESTING_TEST_UTIL_H_
 
 #include <gtest/gtest.h>
 
@@ -140,4 +140,4 @@ class TRecordingFileSystem final : public TForwardingFileSystem {
 
 }  // namespace quillon
 
-#endif  // QUILLON_CONFIG_TEST_UTIL_H_
+#endif  // QUILLON_TESTING_TEST_UTIL_H_

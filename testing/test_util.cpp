@@ -1,4 +1,4 @@
-#include "config/test_util.h"
+#include "testing/test_util.h"
 
 #include "config/atomic_file.h"
 
