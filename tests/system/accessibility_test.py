@@ -115,22 +115,9 @@ def pump(seconds):
         time.sleep(0.01)
 
 
-def wait_for(what, predicate, seconds=10):
-    end = time.monotonic() + seconds
-    context = GLib.MainContext.default()
-    while time.monotonic() < end:
-        while context.pending():
-            context.iteration(False)
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.02)
-    check(False, "timed out waiting for " + what)
-    return None
-
-
 def wait_for_quietly(predicate, seconds):
-    """wait_for without failing: the caller decides what a time-out means."""
+    """The predicate's first true value within `seconds`, the bus's events
+    handled meanwhile; None on a time-out, for the caller to judge."""
     end = time.monotonic() + seconds
     context = GLib.MainContext.default()
     while time.monotonic() < end:
@@ -141,6 +128,14 @@ def wait_for_quietly(predicate, seconds):
             return value
         time.sleep(0.02)
     return None
+
+
+def wait_for(what, predicate, seconds=10):
+    value = wait_for_quietly(predicate, seconds)
+    if not value:
+        check(False, "timed out waiting for " + what)
+        return None
+    return value
 
 
 def find_application(pid):
