@@ -93,3 +93,21 @@ wait_focus() {
   eventually "$x_deadline" has_focus "$1" ||
     fail "window $1 never got the keyboard focus (it is at $(x xdotool getwindowfocus 2>/dev/null))"
 }
+
+# Answers the program's save dialog (Qt's own, "Save As") that a click has
+# just opened: types $1 (if any) over the proposed name, confirms it, and
+# confirms the "Done." box that follows.
+save_and_confirm_done() {
+  wait_window "Save As" >/dev/null
+  sleep 0.5
+  if [[ -n $1 ]]; then
+    xdotool key ctrl+a
+    xdotool type --delay 30 "$1"
+  fi
+  xdotool key Return
+  wait_gone "Save As"
+  wait_window "!" >/dev/null
+  sleep 0.3
+  xdotool key Return
+  wait_gone "!"
+}

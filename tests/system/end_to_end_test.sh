@@ -59,18 +59,7 @@ home_untouched() {
 # it and expects "Done.".
 make_boot_ini() {
   click 464 252                  # Button1, "Make boot.ini"
-  wait_window "Save As" >/dev/null
-  sleep 0.5
-  if [[ -n $1 ]]; then
-    xdotool key ctrl+a
-    xdotool type --delay 30 "$1"
-  fi
-  xdotool key Return
-  wait_gone "Save As"
-  wait_window "!" >/dev/null
-  sleep 0.3
-  xdotool key Return
-  wait_gone "!"
+  save_and_confirm_done "$1"
 }
 
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.1; }

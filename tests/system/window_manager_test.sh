@@ -209,15 +209,7 @@ sleep 0.2
 xdotool type --delay 30 "Z"
 sleep 0.3
 xdotool mousemove $((cx + 464)) $((cy + 252)) click 1   # "Make boot.ini"
-wait_window "Save As" >/dev/null
-sleep 0.5
-xdotool type --delay 30 "boot.ini"
-xdotool key Return
-wait_gone "Save As"
-wait_window "!" >/dev/null
-sleep 0.3
-xdotool key Return
-wait_gone "!"
+save_and_confirm_done "boot.ini"
 [[ -f $work/boot.ini ]] || fail "no boot.ini written"
 names=$(sed -n '2,3p' "$work/boot.ini" | tr -d '\r' | tr '\n' '|')
 [[ $names == "Fennick 1.5b|TethraZ|" ]] ||
