@@ -30,7 +30,8 @@ int Fit(int wanted, int size, int first, int room) {
 // answered the last one (or has had time to), and only answered moves are
 // counted. A few of them bound it, so that it never fights the user. A
 // window that never gets a frame (no window manager, or one that draws
-// none) is fitted once, at its show.
+// none) is fitted at its show, and looked at again for a few seconds in
+// case a frame comes late.
 class TPlacement : public QObject {
  public:
   TPlacement(QWidget* window, QPoint wanted)
@@ -63,6 +64,7 @@ class TPlacement : public QObject {
   // user's, and how long a move may go unanswered.
   static constexpr int kQuietMs = 400;
   static constexpr int kAnswerMs = 1000;
+  static constexpr int kMaxUnframedChecks = 10;
 
   bool Framed() const {
     return window_->frameGeometry() != window_->geometry();
@@ -81,6 +83,9 @@ class TPlacement : public QObject {
     const bool fits = fitted == window_->frameGeometry().topLeft();
     if (!Framed()) {
       if (!fits) window_->move(fitted);
+      // The frame's size can become known without a report of its own (on
+      // a busy machine, after the last exposure): look again later.
+      if (!settle_.isActive()) settle_.start(kAnswerMs);
       return;
     }
     if (fits) {
@@ -104,6 +109,30 @@ class TPlacement : public QObject {
   // Quiet since the last report: done if the frame fits, else the window
   // manager let a move go unanswered, and it is tried again.
   void Settle() {
+    if (!Framed()) {
+      // QWidget learns the frame's margins only at a move or resize; a
+      // window manager may report its frame after the last of them. Then
+      // the window goes where its frame, as the window system has it now,
+      // fits: by its own position, which needs no margins, and the move
+      // brings the margins to QWidget for the reports that follow.
+      QWindow* handle = window_->windowHandle();
+      QScreen* screen = handle != nullptr ? handle->screen() : nullptr;
+      const QMargins margins =
+          handle != nullptr ? handle->frameMargins() : QMargins();
+      if (screen != nullptr && !margins.isNull() && ++moves_ <= kMaxMoves) {
+        const QPoint frame = FitFrame(wanted_, handle->frameGeometry().size(),
+                                      screen->availableGeometry());
+        const QPoint client = frame + QPoint(margins.left(), margins.top());
+        if (client != handle->position()) handle->setPosition(client);
+      }
+      // No frame after a while: no window manager, or one that draws none.
+      if (++unframedChecks_ >= kMaxUnframedChecks) {
+        deleteLater();
+      } else {
+        settle_.start(kAnswerMs);
+      }
+      return;
+    }
     if (Fitted() == window_->frameGeometry().topLeft()) {
       deleteLater();
       return;
@@ -116,6 +145,7 @@ class TPlacement : public QObject {
   QPoint wanted_;
   QTimer settle_;
   int moves_ = 0;
+  int unframedChecks_ = 0;
   bool awaiting_ = false;
 };
 
