@@ -4,8 +4,8 @@
 // from the start of the process, the time to the window's first exposure
 // (the window system shows it: "viewable" on X11) and to the end of its
 // first paint, and the peak resident memory (VmHWM) then. The program's
-// window is set up as the program does it: its desktop file name and its
-// window icon. Not a test: it prints the medians and their ratios.
+// window is set up as the program sets it up (SetUpApplication). Not a
+// test: it prints the medians and their ratios.
 //
 //   startup_bench [RUNS]        runs RUNS starts of each, interleaved
 //   startup_bench --child KIND  one start (KIND is "form" or "bare"); prints
@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "ui/Unit1.h"
-#include "ui/window_icon.h"
+#include "ui/application_setup.h"
 
 extern char** environ;
 
@@ -96,8 +96,7 @@ int RunChild(int argc, char** argv, const std::string& kind) {
   QApplication application(argc, argv);
   std::unique_ptr<QWidget> window;
   if (kind == "form") {
-    QGuiApplication::setDesktopFileName(QUILLON_APP_ID);
-    QApplication::setWindowIcon(quillon::WindowIcon());
+    quillon::SetUpApplication();
     window = std::make_unique<quillon::TForm1>();
   } else {
     // Text needs fonts: a window without any would be below the floor

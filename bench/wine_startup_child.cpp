@@ -23,7 +23,7 @@
 
 #include "bench/wine_startup_common.h"
 #include "ui/Unit1.h"
-#include "ui/window_icon.h"
+#include "ui/application_setup.h"
 
 namespace {
 
@@ -71,8 +71,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   std::unique_ptr<QWidget> window;
   if (kind == "form") {
-    QGuiApplication::setDesktopFileName(QUILLON_APP_ID);
-    QApplication::setWindowIcon(quillon::WindowIcon());
+    quillon::SetUpApplication();
     window = std::make_unique<quillon::TForm1>();
   } else if (kind == "bare") {
     window = std::make_unique<QWidget>();

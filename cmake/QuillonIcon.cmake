@@ -43,12 +43,10 @@ function(quillon_icon_pngs out_dir)
 endfunction()
 
 # Gives the Qt program TARGET the icon as a resource, one PNG per size at
-# ":/icons/SIZExSIZE/<id>.png", and the id as the QUILLON_APP_ID macro (a
-# string literal), so that the program can set its window icon and announce
-# its desktop file name. Without rsvg-convert (a Windows machine, say) the
-# program is built without the icon and shows the toolkit's default one.
+# ":/icons/SIZExSIZE/<id>.png", where the window library looks for it.
+# Without rsvg-convert (a Windows machine, say) the program is built without
+# the icon and shows the toolkit's default one.
 function(quillon_add_window_icon target)
-  target_compile_definitions(${target} PRIVATE QUILLON_APP_ID="${QUILLON_APP_ID}")
   if(NOT QUILLON_RSVG_CONVERT)
     message(STATUS "rsvg-convert not found: ${target} gets no window icon")
     return()

@@ -4,12 +4,11 @@
 #include <QApplication>
 
 #include "ui/Unit1.h"
-#include "ui/window_icon.h"
+#include "ui/application_setup.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  QGuiApplication::setDesktopFileName(QUILLON_APP_ID);
-  QApplication::setWindowIcon(quillon::WindowIcon());
+  quillon::SetUpApplication();
   quillon::TForm1 form;
   form.show();
   // Window managers activate a new window themselves; on a bare X server

@@ -1,0 +1,28 @@
+// What the program sets up between creating its QApplication and building
+// its window. The start-up benchmarks call the same, so that they measure
+// the start that users get.
+
+#ifndef QUILLON_UI_APPLICATION_SETUP_H_
+#define QUILLON_UI_APPLICATION_SETUP_H_
+
+namespace quillon {
+
+// Names the program to the desktop (its desktop entry, under which the
+// task bar groups its window), gives it its window icon, and starts
+// LoadImagePluginsInBackground(). Call it once the QApplication exists.
+void SetUpApplication();
+
+// Qt reads no image before it has loaded every image-format plugin
+// installed and asked each whether it reads that format: a few libraries,
+// a JPEG decoder among them, and milliseconds of dynamic linking. The
+// window's first paint reads images (the style draws the group frames from
+// a picture). This loads the plugins on a worker of
+// QThreadPool::globalInstance() while the window is being built, so that
+// the first paint finds them loaded; that pool's waitForDone() waits for
+// it. Where Qt is linked statically, its plugins are inside the program,
+// loaded already, and this does nothing.
+void LoadImagePluginsInBackground();
+
+}  // namespace quillon
+
+#endif  // QUILLON_UI_APPLICATION_SETUP_H_

@@ -1,0 +1,77 @@
+// Tests of what the program sets up before building its window, in a
+// process of their own: what a first paint loads depends on what the
+// process has done before it.
+
+#include <link.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QStringList>
+#include <QTest>
+#include <QThreadPool>
+
+#include "ui/Unit1.h"
+#include "ui/application_setup.h"
+
+namespace {
+
+// The shared objects the process has mapped, by real path.
+QSet<QString> LoadedLibraries() {
+  QSet<QString> paths;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        const QString name = QString::fromLocal8Bit(info->dlpi_name);
+        if (!name.isEmpty()) {
+          static_cast<QSet<QString>*>(data)->insert(
+              QFileInfo(name).canonicalFilePath());
+        }
+        return 0;
+      },
+      &paths);
+  return paths;
+}
+
+// The image-format plugins that Qt finds, by real path.
+QStringList InstalledImagePlugins() {
+  QStringList plugins;
+  for (const QString& path : QCoreApplication::libraryPaths()) {
+    const QDir folder(path + "/imageformats");
+    for (const QFileInfo& file : folder.entryInfoList({"*.so"}, QDir::Files)) {
+      plugins << file.canonicalFilePath();
+    }
+  }
+  return plugins;
+}
+
+}  // namespace
+
+class TestApplicationSetup : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void firstPaintLoadsNoLibrary();
+};
+
+void TestApplicationSetup::firstPaintLoadsNoLibrary() {
+  quillon::LoadImagePluginsInBackground();
+  QThreadPool::globalInstance()->waitForDone();
+  const QSet<QString> loaded = LoadedLibraries();
+  for (const QString& plugin : InstalledImagePlugins()) {
+    QVERIFY2(loaded.contains(plugin), qPrintable("the image-format plugin " +
+                                                 plugin + " was not loaded"));
+  }
+
+  quillon::TForm1 form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  form.repaint();
+  const QSet<QString> added = LoadedLibraries() - loaded;
+  QVERIFY2(added.isEmpty(),
+           qPrintable("building, showing and painting the window loaded " +
+                      QStringList(added.begin(), added.end()).join(", ")));
+}
+
+QTEST_MAIN(TestApplicationSetup)
+#include "application_setup_test.moc"
