@@ -16,10 +16,7 @@
 // server), the same for both kinds.
 
 #include <QApplication>
-#include <QLabel>
-#include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -35,8 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/Unit1.h"
-#include "ui/application_setup.h"
+#include "bench/first_paint.h"
 
 extern char** environ;
 
@@ -60,61 +56,19 @@ long PeakResidentKb() {
   return -1;
 }
 
-// Notes the window's first exposure, and ends the event loop right after
-// its first paint has been done.
-class TFirstPaint : public QObject {
- public:
-  explicit TFirstPaint(QWidget* window) : window_(window) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_->windowHandle() && event->type() == QEvent::Expose &&
-        exposedNs_ == 0 && window_->windowHandle()->isExposed()) {
-      exposedNs_ = NowNs();
-    }
-    if (watched == window_ && event->type() == QEvent::Paint && !seen_) {
-      seen_ = true;
-      // Queued: runs once this paint, children included, is over.
-      QTimer::singleShot(0, [this] {
-        const long long now = NowNs();
-        std::printf("%lld %lld %ld\n", exposedNs_ ? exposedNs_ : now, now,
-                    PeakResidentKb());
-        std::fflush(stdout);
-        QCoreApplication::quit();
-      });
-    }
-    return false;
-  }
-
- private:
-  QWidget* window_;
-  long long exposedNs_ = 0;
-  bool seen_ = false;
-};
-
 int RunChild(int argc, char** argv, const std::string& kind) {
   QApplication application(argc, argv);
-  std::unique_ptr<QWidget> window;
-  if (kind == "form") {
-    quillon::SetUpApplication();
-    window = std::make_unique<quillon::TForm1>();
-  } else {
-    // Text needs fonts: a window without any would be below the floor
-    // that every real window stands on.
-    window = std::make_unique<QWidget>();
-    window->setWindowTitle("Bare");
-    window->setFixedSize(580, 446);
-    window->move(194, 115);
-    auto* label = new QLabel("Bare", window.get());
-    label->move(8, 8);
-  }
-  TFirstPaint firstPaint(window.get());
-  window->installEventFilter(&firstPaint);
-  window->winId();  // the window's QWindow, to watch its exposure
-  window->windowHandle()->installEventFilter(&firstPaint);
-  window->show();
-  window->activateWindow();
-  return application.exec();
+  const std::unique_ptr<QWidget> window =
+      quillon::bench::MakeStartupWindow(kind);
+  if (!window) return 2;
+  return quillon::bench::RunToFirstPaint(
+      window.get(), [] { return static_cast<double>(NowNs()); },
+      [](double exposedNs, double paintedNs) {
+        std::printf("%lld %lld %ld\n", static_cast<long long>(exposedNs),
+                    static_cast<long long>(paintedNs), PeakResidentKb());
+        std::fflush(stdout);
+        return 0;
+      });
 }
 
 // Nanoseconds from just before the spawn.
@@ -147,7 +101,8 @@ TStart OneStart(const char* self, const char* kind) {
   std::string text;
   char buffer[64];
   ssize_t got;
-  while ((got = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, got);
+  while ((got = read(out[0], buffer, sizeof buffer)) > 0)
+    text.append(buffer, got);
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);

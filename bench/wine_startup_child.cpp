@@ -9,58 +9,14 @@
 // peak working set in kB (GetProcessMemoryInfo). Then it quits.
 
 #include <QApplication>
-#include <QLabel>
-#include <QTimer>
 #include <QWidget>
-#include <QWindow>
-
-#include <windows.h>
-#include <psapi.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "bench/first_paint.h"
 #include "bench/wine_startup_common.h"
-#include "ui/Unit1.h"
-#include "ui/application_setup.h"
-
-namespace {
-
-// Notes the window's first exposure, and writes the result right after its
-// first paint has been done.
-class TFirstPaint : public QObject {
- public:
-  TFirstPaint(QWidget* window, std::string resultFile)
-      : window_(window), resultFile_(std::move(resultFile)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_->windowHandle() && event->type() == QEvent::Expose &&
-        exposedMs_ < 0 && window_->windowHandle()->isExposed()) {
-      exposedMs_ = quillon::bench::MsSinceProcessStart();
-    }
-    if (watched == window_ && event->type() == QEvent::Paint && !seen_) {
-      seen_ = true;
-      // Queued: runs once this paint, children and flush included, is over.
-      QTimer::singleShot(0, [this] {
-        const double painted = quillon::bench::MsSinceProcessStart();
-        const bool ok = quillon::bench::WriteResult(
-            resultFile_, exposedMs_ < 0 ? painted : exposedMs_, painted);
-        QCoreApplication::exit(ok ? 0 : 1);
-      });
-    }
-    return false;
-  }
-
- private:
-  QWidget* window_;
-  std::string resultFile_;
-  double exposedMs_ = -1;
-  bool seen_ = false;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -69,32 +25,22 @@ int main(int argc, char** argv) {
   }
   const std::string kind = argv[1];
   QApplication application(argc, argv);
-  std::unique_ptr<QWidget> window;
-  if (kind == "form") {
-    quillon::SetUpApplication();
-    window = std::make_unique<quillon::TForm1>();
-  } else if (kind == "bare") {
-    window = std::make_unique<QWidget>();
-    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint |
-                           Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint |
-                           Qt::MSWindowsFixedSizeDialogHint);
-    window->setWindowTitle("Bare");
-    window->setFixedSize(580, 446);
-    window->move(194, 115);
-    // Text needs fonts: a window without any would be below the floor
-    // that every real window stands on.
-    auto* label = new QLabel("Bare", window.get());
-    label->move(8, 8);
-  } else {
+  // The bare window is of the form's kind, whose flags decide what Qt's
+  // Windows platform does at the start.
+  const std::unique_ptr<QWidget> window = quillon::bench::MakeStartupWindow(
+      kind, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                Qt::MSWindowsFixedSizeDialogHint);
+  if (!window) {
     std::fprintf(stderr, "wine_startup_child: no kind %s\n", kind.c_str());
     return 2;
   }
-  TFirstPaint firstPaint(window.get(), argv[2]);
-  window->installEventFilter(&firstPaint);
-  window->winId();  // the window's QWindow, to watch its exposure
-  window->windowHandle()->installEventFilter(&firstPaint);
-  window->show();
-  window->activateWindow();
-  return application.exec();
+  const std::string resultFile = argv[2];
+  return quillon::bench::RunToFirstPaint(
+      window.get(), quillon::bench::MsSinceProcessStart,
+      [&resultFile](double exposedMs, double paintedMs) {
+        return quillon::bench::WriteResult(resultFile, exposedMs, paintedMs)
+                   ? 0
+                   : 1;
+      });
 }
