@@ -5,6 +5,9 @@
 # its tests run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The same run whatever the caller's locale, also with none set (a bare
+# system, a container): the tests that type text need a UTF-8 one.
+export LC_ALL=C.UTF-8
 
 scripts/deps.sh build window test fuzz windows icon package a11y vfat
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -33,11 +36,35 @@ LONG WINAPI EndOnCrash(EXCEPTION_POINTERS* info) {
 }  // namespace
 #endif
 
+namespace {
+
+// A test that skips (no tmpfs to mount, no user to become) has not run;
+// under CI (CI=true) it fails, so a green run means every case ran.
+class SkipFailsUnderCi : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo& test) override {
+    if (test.result()->Skipped()) {
+      ADD_FAILURE() << "skipped under CI=true: the case did not run";
+    }
+  }
+};
+
+bool UnderCi() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::strcmp(ci, "true") == 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
 #ifdef _WIN32
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
   ::SetUnhandledExceptionFilter(EndOnCrash);
 #endif
   ::testing::InitGoogleTest(&argc, argv);
+  if (UnderCi()) {
+    // Appended last, it sees the end of a test before the printer does.
+    ::testing::UnitTest::GetInstance()->listeners().Append(
+        new SkipFailsUnderCi);
+  }
   return RUN_ALL_TESTS();
 }

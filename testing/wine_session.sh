@@ -8,6 +8,9 @@
 # shellcheck source=testing/xvfb.sh
 source testing/xvfb.sh
 
+# Wine takes the Unix side's character set (file names) from the locale,
+# and xdotool types by it: with none set, both fall back to ASCII.
+export LC_ALL=C.UTF-8
 # The same values as the windows preset's environment.
 export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all \
        WINEDLLOVERRIDES="mscoree,mshtml="

@@ -5,6 +5,10 @@
 # walk the tree. That is no failure: every wait asks again until its
 # deadline, and only the deadline fails.
 
+# xdotool types text by the locale's character set: with no locale set (a
+# bare system, a container) it refuses "é". The program runs in it too.
+export LC_ALL=C.UTF-8
+
 # How long a wait lasts, in seconds: long enough for a loaded machine (a
 # wait costs its deadline only when it fails). Wine's callers raise it.
 : "${x_deadline:=30}"
