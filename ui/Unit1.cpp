@@ -1,31 +1,31 @@
 #include "ui/Unit1.h"
 
-#include <QAbstractItemView>
 #include <QAction>
-#include <QCompleter>
+#include <QCloseEvent>
 #include <QDir>
 #include <QDropEvent>
-#include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
 
 #include <filesystem>
+#include <system_error>
 
 #include "config/boot_ini.h"
+#include "config/file_system.h"
 #include "config/io_failure.h"
 #include "ui/accessibility.h"
 #include "ui/accessible_labels.h"
 #include "ui/boot_text_edit.h"
+#include "ui/card_work.h"
 #include "ui/error_display.h"
+#include "ui/native_path.h"
 #include "ui/radio_group.h"
 #include "ui/scroll_bar.h"
 #include "ui/shape.h"
@@ -103,26 +103,48 @@ QColor SwatchColor(const QScrollBar* red, const QScrollBar* green,
   return QColor(color.red, color.green, color.blue);
 }
 
-std::filesystem::path ToPath(const QString& fileName) {
-#ifdef _WIN32
-  return std::filesystem::path(fileName.toStdWString());
-#else
-  return std::filesystem::path(QFile::encodeName(fileName).toStdString());
-#endif
+// The longest name or path the window opens. An edit lays out its whole
+// text on every change, and a name of megabytes keeps the window from
+// answering for seconds; a real one is a few dozen bytes. A file too large
+// for eight such lines is refused before it is read.
+constexpr int kLongestText = 32767;
+[[maybe_unused]] constexpr std::size_t kLargestShownBootIni =
+    20 + 2 * kCustomEntries * std::size_t{kLongestText} + 4;
+
+// The one local file that a drag carries: its name as Qt shows it and its
+// exact name, or an empty name.
+struct TDraggedFile {
+  QString fileName;
+  std::filesystem::path native;
+};
+
+TDraggedFile DraggedFile(const QMimeData* mime) {
+  if (mime == nullptr || !mime->hasUrls()) return {};
+  const QList<QUrl> urls = mime->urls();
+  if (urls.size() != 1 || !urls.first().isLocalFile()) return {};
+  TDraggedFile file{urls.first().toLocalFile(), {}};
+  // The list as it came, for the bytes that QUrl cannot hold.
+  for (const QByteArray& line : mime->data("text/uri-list").split('\n')) {
+    if (line.trimmed().isEmpty() || line.startsWith('#')) continue;
+    file.native = NativePathOfUri(line);
+    break;
+  }
+  return file;
 }
 
-// The one local file that a drag carries, or an empty name.
-QString DraggedFile(const QMimeData* mime) {
-  if (mime == nullptr || !mime->hasUrls()) return QString();
-  const QList<QUrl> urls = mime->urls();
-  if (urls.size() != 1 || !urls.first().isLocalFile()) return QString();
-  return urls.first().toLocalFile();
+// False when the folder that `file` would go in is gone (a card taken out,
+// a reader given another drive letter); may wait on the card.
+bool FolderIsThere(const std::filesystem::path& file) {
+  std::error_code error;
+  const std::filesystem::path folder =
+      std::filesystem::absolute(file, error).parent_path();
+  return !error && std::filesystem::is_directory(folder, error);
 }
 
 // Takes a drag or drop of one file as a copy: a move would tell the
 // program it came from to delete it.
 bool AcceptFileDrag(QDropEvent* event) {
-  if (DraggedFile(event->mimeData()).isEmpty() ||
+  if (DraggedFile(event->mimeData()).fileName.isEmpty() ||
       !(event->possibleActions() & Qt::CopyAction)) {
     event->ignore();
     return false;
@@ -173,9 +195,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setPalette(pal);
   setAutoFillBackground(true);
 
+  fileSystem_ = &RealFileSystem();
   fileNamePrompt_ = [this](TFileNameQuestion question,
                            const QString& proposed) {
-    return AskFileNameWithDialog(question, proposed);
+    return AskFileNameWithDialog(
+        this, question, proposed,
+        question == TFileNameQuestion::kSave ? &SaveDialog1 : &OpenDialog1);
   };
 
   // Creation order is stacking order: the labels and swatches lie beneath
@@ -193,6 +218,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     StaticText1->resize(StaticText1->sizeHint().width(), 17);
   }
   TieToLabel(RadioGroup1->Button(0), StaticText1);
+
+  BusyLine = new QLabel(this);
+  BusyLine->setObjectName("BusyLine");
+  SetAccessibleRole(BusyLine, QAccessible::Notification);
+  BusyLine->setAlignment(Qt::AlignCenter);
+  BusyLine->setGeometry(344, 272, 228, 17);
+  BusyLine->hide();
 
   SetTabOrder();
 
@@ -356,6 +388,14 @@ void TForm1::ConnectHandlers() {
 }
 
 void TForm1::RunCommand(const std::function<void()>& command) {
+  // One command at a time: a screen reader's "press" reaches a button
+  // without any input event the busy window could refuse.
+  if (IsCardWorkRunning(this)) return;
+  // A close asked for during the command is done once it has ended, and
+  // after its error box.
+  const auto closeIfWanted = qScopeGuard([this] {
+    if (closeWanted_) close();
+  });
   // An exception must not unwind Qt's event loop: whatever a command
   // throws is shown here, and the window carries on.
   QString text;
@@ -416,63 +456,48 @@ void TForm1::SetFileNamePrompt(TFileNamePrompt prompt) {
   fileNamePrompt_ = std::move(prompt);
 }
 
-QFileDialog* TForm1::CreateFileDialog(const char* objectName, bool save) {
-  auto* dialog = new QFileDialog(this);
-  dialog->setObjectName(objectName);
-  dialog->setAcceptMode(save ? QFileDialog::AcceptSave
-                             : QFileDialog::AcceptOpen);
-  dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  dialog->setNameFilter("Gp32 boot configuration (boot.ini)");
-  if (save) {
-    // A name typed without an extension gets ".ini": "boot" is written as
-    // boot.ini, the name the device reads.
-    dialog->setDefaultSuffix("ini");
-    dialog->setOption(QFileDialog::DontConfirmOverwrite);
-  }
-  return dialog;
+void TForm1::SetFileSystem(TFileSystem* fs) { fileSystem_ = fs; }
+
+std::filesystem::path TForm1::KnownPath(const QString& fileName) const {
+  return fileName == fileName_ ? filePath_ : std::filesystem::path();
 }
 
-QString TForm1::AskFileNameWithDialog(TFileNameQuestion question,
-                                      const QString& proposed) {
-  const bool save = question == TFileNameQuestion::kSave;
-  // Made for each question and destroyed after it: a hidden dialog still
-  // watches its folder, and its "Look in" box keeps telling screen readers
-  // of every change, which leaves them behind for the rest of the run. The
-  // proposed name is all there is to keep.
-  QFileDialog*& dialog = save ? SaveDialog1 : OpenDialog1;
-  const QPointer<QFileDialog> shown =
-      CreateFileDialog(save ? "SaveDialog1" : "OpenDialog1", save);
-  dialog = shown;
-  const auto destroy = qScopeGuard([&] {
-    dialog = nullptr;
-    delete shown.data();
-  });
-  // The folder and the name apart: Windows' own dialog keeps only the name
-  // of a selected path and opens in its own folder, where confirming the
-  // proposal would write a new file instead of replacing the user's.
+QString TForm1::AskFileName(TFileNameQuestion question) {
+  // Where the last file's folder is gone, nothing is proposed: the dialog
+  // would fall back to a folder of its own choosing with the name filled
+  // in, and Enter would write there.
+  QString proposed = fileName_;
   if (!proposed.isEmpty()) {
-    const QFileInfo info(proposed);
-    shown->setDirectory(info.absolutePath());
-    shown->selectFile(info.fileName());
+    bool there = false;
+    const std::filesystem::path known = filePath_;
+    RunCardWork(this, BusyLine, tr("Looking for the card…"), [&] {
+      there = FolderIsThere(known.empty() ? NativePath(proposed) : known);
+    });
+    if (!there) proposed.clear();
   }
-  const int result = shown->exec();
-  if (shown.isNull()) return QString();
-  // Return on a completed file name can leave the completer's popup open
-  // over the window, where it would swallow the next click.
-  for (QCompleter* completer : shown->findChildren<QCompleter*>()) {
-    if (completer->popup() != nullptr) completer->popup()->hide();
-  }
-  if (result != QDialog::Accepted) return QString();
-  const QStringList files = shown->selectedFiles();
-  return files.isEmpty() ? QString() : files.first();
+  return fileNamePrompt_(question, proposed);
 }
 
 void TForm1::Button1Click() {
-  const QString fileName = fileNamePrompt_(TFileNameQuestion::kSave, fileName_);
+  const QString fileName = AskFileName(TFileNameQuestion::kSave);
   if (fileName.isEmpty()) return;
+  const std::filesystem::path known = KnownPath(fileName);
   fileName_ = fileName;
+  filePath_ = known;
 
-  WriteBootIni(ToPath(fileName_), CollectBootConfig());
+  // Read from the controls before the work starts: what is written is what
+  // the window showed when the user confirmed.
+  const TBootConfig config = CollectBootConfig();
+  TFileSystem& fs = *fileSystem_;
+  std::filesystem::path path;
+  RunCardWork(this, BusyLine, tr("Writing boot.ini…"), [&] {
+    path = known.empty() ? NativePath(fileName) : known;
+    WriteBootIni(path, config, fs);
+  });
+  filePath_ = path;
+  // Closing was asked for meanwhile: the user is leaving, and the write is
+  // done.
+  if (closeWanted_) return;
 
   QMessageBox done(QMessageBox::NoIcon, "!", "Done.", QMessageBox::Ok, this);
   done.setObjectName("DoneBox");
@@ -481,16 +506,23 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::ActionOpenExecute() {
-  const QString fileName = fileNamePrompt_(TFileNameQuestion::kOpen, fileName_);
+  const QString fileName = AskFileName(TFileNameQuestion::kOpen);
   if (fileName.isEmpty()) return;
   OpenBootIni(fileName);
 }
 
-void TForm1::OpenBootIni(const QString& fileName) {
+void TForm1::OpenBootIni(const QString& fileName,
+                         const std::filesystem::path& native) {
   const QString shown = QDir::toNativeSeparators(fileName);
+  const std::filesystem::path known =
+      native.empty() ? KnownPath(fileName) : native;
   TBootConfig config;
+  std::filesystem::path path;
   try {
-    config = ReadBootIni(ToPath(fileName));
+    RunCardWork(this, BusyLine, tr("Reading boot.ini…"), [&] {
+      path = known.empty() ? NativePath(fileName) : known;
+      config = ReadBootIni(path);
+    });
   } catch (const TMalformedBootIni& malformed) {
     throw TUnopenableBootIni(
         tr("%1 is not a boot.ini: %2")
@@ -504,6 +536,7 @@ void TForm1::OpenBootIni(const QString& fileName) {
             .arg(shown, QString::fromUtf8(refused.what())));
   }
   fileName_ = fileName;
+  filePath_ = path;
 }
 
 void TForm1::ShowBootConfig(const TBootConfig& config) {
@@ -513,6 +546,13 @@ void TForm1::ShowBootConfig(const TBootConfig& config) {
   for (int i = 0; i < 2 * kCustomEntries; ++i) {
     const std::string& bytes =
         i < kCustomEntries ? config.names[i] : config.paths[i - kCustomEntries];
+    if (bytes.size() > std::size_t{kLongestText}) {
+      throw TUnopenableBootIni(
+          tr("line %1 is %2 characters long, and an edit holds at most %3")
+              .arg(i + 2)
+              .arg(bytes.size())
+              .arg(kLongestText));
+    }
     const std::optional<QString> text = FromBootText(bytes);
     if (!text) {
       // Names are lines 2..5 of the file, paths 6..9.
@@ -542,7 +582,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if ((type == QEvent::DragEnter || type == QEvent::DragMove ||
        type == QEvent::Drop) &&
-      !DraggedFile(static_cast<QDropEvent*>(event)->mimeData()).isEmpty()) {
+      !DraggedFile(static_cast<QDropEvent*>(event)->mimeData())
+           .fileName.isEmpty()) {
     if (type == QEvent::Drop) {
       dropEvent(static_cast<QDropEvent*>(event));
     } else {
@@ -561,10 +602,22 @@ void TForm1::dropEvent(QDropEvent* event) {
   if (!AcceptFileDrag(event)) return;
   // Read once the drop has returned: a box shown inside it would hold the
   // program the file came from in its drag.
-  const QString fileName = DraggedFile(event->mimeData());
+  const TDraggedFile file = DraggedFile(event->mimeData());
   QMetaObject::invokeMethod(
-      this, [this, fileName] { RunCommand([&] { OpenBootIni(fileName); }); },
+      this,
+      [this, file] {
+        RunCommand([&] { OpenBootIni(file.fileName, file.native); });
+      },
       Qt::QueuedConnection);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (IsCardWorkRunning(this)) {
+    closeWanted_ = true;
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
 }
 
 }  // namespace quillon

@@ -33,12 +33,15 @@
 #include <QWidget>
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 
 #include "config/boot_config.h"
+#include "ui/file_dialog.h"
 
 class QAction;
+class QCloseEvent;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
@@ -50,6 +53,7 @@ class QScrollBar;
 
 namespace quillon {
 
+class TFileSystem;
 class TRadioGroup;
 class TShape;
 
@@ -72,9 +76,6 @@ class TUnopenableBootIni : public std::runtime_error {
  public:
   explicit TUnopenableBootIni(const QString& message);
 };
-
-// What the form asks a file dialog for.
-enum class TFileNameQuestion { kSave, kOpen };
 
 // Asks the user for a file name, proposing `proposed`; an empty result
 // means the user cancelled. The form's own prompt shows SaveDialog1 (or an
@@ -116,6 +117,9 @@ class TForm1 : public QWidget {
   QLabel* Label8;
   TShape* Shape2;
   QPushButton* Button1;
+  // The line under Button1 that says the card is still being written or
+  // read, shown only when that takes long (see card_work.h).
+  QLabel* BusyLine;
   // Ctrl+O.
   QAction* ActionOpen;
   // The dialog of "Make boot.ini" while it is open, null otherwise: each
@@ -134,8 +138,10 @@ class TForm1 : public QWidget {
   void ActionOpenExecute();
 
   // Reads the boot.ini `fileName` into every control; the next command
-  // then proposes that name. Changes nothing when it throws.
-  void OpenBootIni(const QString& fileName);
+  // then proposes that name. Changes nothing when it throws. `native` is
+  // the file itself where the caller has its exact name (a drop).
+  void OpenBootIni(const QString& fileName,
+                   const std::filesystem::path& native = {});
   // Puts `config` into every control, both swatches included. Throws
   // TUnopenableBootIni naming the file's line, and changes nothing, when a
   // name or path holds a byte that an edit would refuse.
@@ -154,6 +160,9 @@ class TForm1 : public QWidget {
   void SetFileNamePrompt(TFileNamePrompt prompt);
   // The name the next command proposes: the last one confirmed or read.
   const QString& FileName() const { return fileName_; }
+  // The file calls behind every read and write of the form; tests put one
+  // in that makes a call slow or fail.
+  void SetFileSystem(TFileSystem* fs);
 
  protected:
   // A file dragged over the window, an edit included, is opened when it is
@@ -162,6 +171,8 @@ class TForm1 : public QWidget {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // Closing while the card is written waits for the write to end.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void CreateLabelsAndSwatches();
@@ -175,17 +186,23 @@ class TForm1 : public QWidget {
   // Runs a command where it meets Qt: whatever it throws is shown in the
   // error box instead of unwinding the event loop.
   void RunCommand(const std::function<void()>& command);
-  QString AskFileNameWithDialog(TFileNameQuestion question,
-                                const QString& proposed);
-  QFileDialog* CreateFileDialog(const char* objectName, bool save);
+  QString AskFileName(TFileNameQuestion question);
+  // The exact name of `fileName` where the form has it (the file last
+  // confirmed or read), empty otherwise.
+  std::filesystem::path KnownPath(const QString& fileName) const;
   void UpdateTextSwatch();
   void UpdateBackgroundSwatch();
 
   std::array<QLineEdit*, 2 * kCustomEntries> edits_{};
   TFileNamePrompt fileNamePrompt_;
   // The name last confirmed in a file dialog or read by OpenBootIni; the
-  // next command opens on it.
+  // next command opens on it. filePath_ is that file's exact name, when
+  // known (empty otherwise).
   QString fileName_;
+  std::filesystem::path filePath_;
+  TFileSystem* fileSystem_;
+  // A close asked for while the card was being written: done after it.
+  bool closeWanted_ = false;
 };
 
 }  // namespace quillon

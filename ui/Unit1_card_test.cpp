@@ -1,0 +1,266 @@
+// Tests of the window's work on a card that is slow, or gone: the command
+// reads the controls before it writes, the window takes no input and keeps
+// its event loop while the card is written, a close waits for the write,
+// a vanished folder is never proposed, and names whose bytes are not UTF-8
+// are read and written under those bytes. A slow card is a file system
+// whose flush waits until the test lets it go.
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "config/boot_ini.h"
+#include "testing/forwarding_file_system.h"
+#include "ui/Unit1.h"
+#include "ui/form_test_fixture.h"
+#include "ui/radio_group.h"
+
+using quillon::TBootConfig;
+using quillon::TFileHandle;
+using quillon::testing::Bytes;
+using quillon::testing::ReadAll;
+using quillon::testing::RunCommand;
+using quillon::testing::TCommandRun;
+using quillon::testing::WorkModalWindows;
+
+namespace {
+
+// A card whose first flush waits until the test opens it, then does the
+// real flush or fails with `error`.
+class TSlowCard : public quillon::TForwardingFileSystem {
+ public:
+  int Sync(TFileHandle handle) override {
+    if (!waited_.exchange(true)) {
+      waiting_ = true;
+      gate_.acquire();
+      if (error_ != 0) return error_;
+    }
+    return real().Sync(handle);
+  }
+
+  // True once a flush is waiting for the gate.
+  bool Waiting() const { return waiting_; }
+  void Open(int error = 0) {
+    error_ = error;
+    gate_.release();
+  }
+
+ private:
+  std::atomic<bool> waited_ = false;
+  std::atomic<bool> waiting_ = false;
+  std::atomic<int> error_ = 0;
+  QSemaphore gate_;
+};
+
+// Runs `whileWaiting` on the window's thread once the card holds a flush,
+// then opens the card with `error`.
+void WhenTheCardWaits(TSlowCard& card,
+                      const std::function<void()>& whileWaiting,
+                      int error = 0) {
+  auto* poll = new QTimer;
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, [=, &card] {
+    if (!card.Waiting()) return;
+    poll->stop();
+    poll->deleteLater();
+    whileWaiting();
+    card.Open(error);
+  });
+  poll->start();
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+class TestForm1Card : public quillon::testing::TFormTest {
+  Q_OBJECT
+
+ private slots:
+  void writeWaitsOnTheCardWithoutHoldingTheWindow();
+  void closeDuringTheWriteWaitsForIt_data();
+  void closeDuringTheWriteWaitsForIt();
+  void goneFolderIsNotProposed_data();
+  void goneFolderIsNotProposed();
+#ifndef _WIN32
+  void namesThatAreNotUtf8KeepTheirBytes();
+#endif
+};
+
+void TestForm1Card::writeWaitsOnTheCardWithoutHoldingTheWindow() {
+  TSlowCard card;
+  form_->SetFileSystem(&card);
+  const QString fileName = folder_->filePath("boot.ini");
+  bool loopRan = false;
+  WhenTheCardWaits(card, [&] {
+    loopRan = true;
+    // A click on the window is refused; a control changed meanwhile by
+    // other means does not reach the file, read before the write began.
+    ClickAt({20, 165});
+    QTest::keyClick(form_->Button1, Qt::Key_Space);
+    form_->Edit1->setText("Changed meanwhile");
+  });
+  const TCommandRun run = RunCommand(*form_, fileName);
+  QVERIFY2(loopRan, "the window's loop did not run while the card waited");
+  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
+  QCOMPARE(run.prompts, 1);
+  QVERIFY2(run.box, "no box after the write");
+  QCOMPARE(run.box->text, QString("Done."));
+  QCOMPARE(form_->RadioGroup1->ItemIndex(), 0);
+  QCOMPARE(ReadAll(fileName), Bytes(quillon::DefaultBootConfig()));
+}
+
+void TestForm1Card::closeDuringTheWriteWaitsForIt_data() {
+  QTest::addColumn<int>("error");        // the flush's, 0 for none
+  QTest::addColumn<QString>("boxText");  // empty: no box
+  QTest::newRow("write succeeds") << 0 << QString();
+  QTest::newRow("write fails")
+      << EIO << "Erreur E/S " + QString::number(EIO) + ".";
+}
+
+void TestForm1Card::closeDuringTheWriteWaitsForIt() {
+  QFETCH(int, error);
+  QFETCH(QString, boxText);
+  TSlowCard card;
+  form_->SetFileSystem(&card);
+  const QString fileName = folder_->filePath("boot.ini");
+  bool openWhileWaiting = false;
+  WhenTheCardWaits(
+      card,
+      [&] {
+        form_->close();
+        openWhileWaiting = form_->isVisible();
+      },
+      error);
+  const TCommandRun run = RunCommand(*form_, fileName);
+  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
+  QVERIFY2(openWhileWaiting, "the window closed while the card was written");
+  // A failure is still told before the window goes; success needs no box.
+  QCOMPARE(run.box ? run.box->text : QString(), boxText);
+  QVERIFY2(!form_->isVisible(), "the window stayed open after the write");
+  QCOMPARE(QFile::exists(fileName), error == 0);
+}
+
+void TestForm1Card::goneFolderIsNotProposed_data() {
+  QTest::addColumn<quillon::TFileNameQuestion>("question");
+  QTest::newRow("Make boot.ini") << quillon::TFileNameQuestion::kSave;
+  QTest::newRow("Ctrl+O") << quillon::TFileNameQuestion::kOpen;
+}
+
+void TestForm1Card::goneFolderIsNotProposed() {
+  QFETCH(quillon::TFileNameQuestion, question);
+  QVERIFY(QDir(folder_->path()).mkdir("card"));
+  const QString fileName = folder_->filePath("card/boot.ini");
+  QCOMPARE(RunCommand(*form_, fileName).box->text, QString("Done."));
+  // The card is taken out.
+  QVERIFY(QDir(folder_->filePath("card")).removeRecursively());
+
+  QStringList proposals;
+  form_->SetFileNamePrompt(
+      [&](quillon::TFileNameQuestion asked, const QString& proposed) {
+        if (asked == question) proposals << proposed;
+        return QString();
+      });
+  form_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  const TCommandRun run = WorkModalWindows([&] {
+    if (question == quillon::TFileNameQuestion::kSave) {
+      QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    } else {
+      QTest::keyClick(form_->Edit1, Qt::Key_O, Qt::ControlModifier);
+    }
+  });
+  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
+  QCOMPARE(proposals, QStringList{QString()});
+  QVERIFY2(!run.box, "a box instead of the dialog");
+  // The card is back: its file is proposed again.
+  QVERIFY(QDir(folder_->path()).mkdir("card"));
+  proposals.clear();
+  WorkModalWindows([&] {
+    if (question == quillon::TFileNameQuestion::kSave) {
+      QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    } else {
+      QTest::keyClick(form_->Edit1, Qt::Key_O, Qt::ControlModifier);
+    }
+  });
+  QCOMPARE(proposals, QStringList{fileName});
+}
+
+#ifndef _WIN32
+void TestForm1Card::namesThatAreNotUtf8KeepTheirBytes() {
+  // A folder and a file named in Latin-1, as another system wrote them.
+  const std::filesystem::path root = folder_->path().toStdString();
+  const std::filesystem::path folder = root / "d\xE9j\xE0";
+  const std::filesystem::path file = folder / "caf\xE9.ini";
+  std::filesystem::create_directory(folder);
+  // Qt cannot name these to remove them.
+  const auto removeFolder =
+      qScopeGuard([&] { std::filesystem::remove_all(folder); });
+  TBootConfig config = quillon::DefaultBootConfig();
+  config.names[0] = "Read back";
+  quillon::WriteBootIni(file, config);
+
+  // Dropped: the URI list carries the bytes.
+  QMimeData mime;
+  mime.setData(
+      "text/uri-list",
+      "file://" +
+          QByteArray::fromStdString(file.native()).toPercentEncoding("/") +
+          "\r\n");
+  TCommandRun run = WorkModalWindows([&] {
+    const QPoint at(450, 350);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(form_.get(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(form_.get(), &drop);
+    QApplication::sendPostedEvents(form_.get(), QEvent::MetaCall);
+  });
+  QVERIFY2(!run.box, qPrintable("a box after the drop: " + run.box->text));
+  QCOMPARE(form_->Edit1->text(), QString("Read back"));
+
+  // Written back under the name the dialog shows, damaged as it is.
+  form_->Edit2->setText("Written back");
+  run = RunCommand(*form_, form_->FileName(), Qt::Key_Return);
+  QVERIFY2(run.box, "no box after the write");
+  QCOMPARE(run.box->text, QString("Done."));
+  config.names[1] = "Written back";
+  QCOMPARE(ReadBytes(file), quillon::FormatBootIni(config));
+  QCOMPARE(std::distance(std::filesystem::directory_iterator(folder),
+                         std::filesystem::directory_iterator()),
+           1);
+
+  // Opened through a dialog, which returns the damaged name: the one
+  // entry that shows as it is read.
+  const QString shown = form_->FileName();
+  quillon::TForm1 fresh;
+  fresh.SetFileNamePrompt(
+      [&](quillon::TFileNameQuestion, const QString&) { return shown; });
+  run = WorkModalWindows([&] { fresh.ActionOpen->trigger(); });
+  QVERIFY2(!run.box, qPrintable("a box after the open: " + run.box->text));
+  QCOMPARE(fresh.Edit2->text(), QString("Written back"));
+}
+#endif
+
+QTEST_MAIN(TestForm1Card)
+#include "Unit1_card_test.moc"
