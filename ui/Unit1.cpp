@@ -196,12 +196,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
 
   fileSystem_ = &RealFileSystem();
-  fileNamePrompt_ = [this](TFileNameQuestion question,
-                           const QString& proposed) {
-    return AskFileNameWithDialog(
-        this, question, proposed,
-        question == TFileNameQuestion::kSave ? &SaveDialog1 : &OpenDialog1);
-  };
+  SetFileNamePrompt(nullptr);
 
   // Creation order is stacking order: the labels and swatches lie beneath
   // every windowed control, which then stack bottom to top.
@@ -453,7 +448,16 @@ TBootConfig TForm1::CollectBootConfig() const {
 }
 
 void TForm1::SetFileNamePrompt(TFileNamePrompt prompt) {
-  fileNamePrompt_ = std::move(prompt);
+  if (prompt) {
+    fileNamePrompt_ = std::move(prompt);
+    return;
+  }
+  fileNamePrompt_ = [this](TFileNameQuestion question,
+                           const QString& proposed) {
+    return AskFileNameWithDialog(
+        this, question, proposed,
+        question == TFileNameQuestion::kSave ? &SaveDialog1 : &OpenDialog1);
+  };
 }
 
 void TForm1::SetFileSystem(TFileSystem* fs) { fileSystem_ = fs; }

@@ -156,7 +156,8 @@ class TForm1 : public QWidget {
     return edits_;
   }
 
-  // Replaces the prompt behind every file name the form asks for.
+  // Replaces the prompt behind every file name the form asks for; null
+  // puts the form's own dialogs back.
   void SetFileNamePrompt(TFileNamePrompt prompt);
   // The name the next command proposes: the last one confirmed or read.
   const QString& FileName() const { return fileName_; }

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -101,6 +103,7 @@ class TestForm1Card : public quillon::testing::TFormTest {
   void writeWaitsOnTheCardWithoutHoldingTheWindow();
   void closeDuringTheWriteWaitsForIt_data();
   void closeDuringTheWriteWaitsForIt();
+  void dialogTellsTypesByNames();
   void goneFolderIsNotProposed_data();
   void goneFolderIsNotProposed();
 #ifndef _WIN32
@@ -160,6 +163,38 @@ void TestForm1Card::closeDuringTheWriteWaitsForIt() {
   QCOMPARE(run.box ? run.box->text : QString(), boxText);
   QVERIFY2(!form_->isVisible(), "the window stayed open after the write");
   QCOMPARE(QFile::exists(fileName), error == 0);
+}
+
+void TestForm1Card::dialogTellsTypesByNames() {
+  // Bytes that say PDF to anything that reads them: a dialog that read the
+  // card's files to list them would show this one as a PDF document.
+  const QString fileName = folder_->filePath("boot.ini");
+  QCOMPARE(RunCommand(*form_, fileName).box->text, QString("Done."));
+  {
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n");
+  }
+  // The form's own prompt: the real dialog.
+  form_->SetFileNamePrompt(nullptr);
+  QString type;
+  const TCommandRun run = WorkModalWindows(
+      [&] { QTest::mouseClick(form_->Button1, Qt::LeftButton); },
+      [&](QFileDialog* dialog) {
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        QVERIFY2(model, "the dialog lists no folder");
+        QModelIndex row;
+        QTest::qWaitFor([&] {
+          row = model->index(fileName);
+          return row.isValid() &&
+                 !model->data(row.siblingAtColumn(2)).toString().isEmpty();
+        });
+        type = model->data(row.siblingAtColumn(2)).toString();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+      });
+  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
+  QCOMPARE(type, QString("ini File"));
+  QVERIFY2(!type.contains("PDF"), qPrintable("typed by its bytes: " + type));
 }
 
 void TestForm1Card::goneFolderIsNotProposed_data() {

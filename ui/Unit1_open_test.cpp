@@ -196,30 +196,36 @@ void TestForm1Open::dropOpensTheFile_data() {
   QTest::addColumn<QString>("target");  // the widget under the drop
   QTest::addColumn<QPoint>("pos");      // in the target
   QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+  QTest::addColumn<bool>("withText");  // the file's name as text too
   QTest::newRow("window") << "Form1" << QPoint(450, 350)
-                          << Qt::KeyboardModifiers();
+                          << Qt::KeyboardModifiers() << true;
   QTest::newRow("swatch, which takes no drops")
-      << "Shape1" << QPoint(10, 10) << Qt::KeyboardModifiers();
-  // An edit takes dropped text; a file still goes to the window.
-  QTest::newRow("edit") << "Edit1" << QPoint(20, 10) << Qt::KeyboardModifiers();
+      << "Shape1" << QPoint(10, 10) << Qt::KeyboardModifiers() << true;
+  // An edit takes dropped text; a file still goes to the window, whether
+  // the drag also carries its name as text or only its URL.
+  QTest::newRow("edit") << "Edit1" << QPoint(20, 10) << Qt::KeyboardModifiers()
+                        << true;
+  QTest::newRow("edit, URL only")
+      << "Edit1" << QPoint(20, 10) << Qt::KeyboardModifiers() << false;
   // Shift makes the drag propose a move, which would have the source
   // delete the file: it is taken as a copy.
   QTest::newRow("proposed as a move")
       << "Form1" << QPoint(450, 350)
-      << Qt::KeyboardModifiers(Qt::ShiftModifier);
+      << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
 }
 
 void TestForm1Open::dropOpensTheFile() {
   QFETCH(QString, target);
   QFETCH(QPoint, pos);
   QFETCH(Qt::KeyboardModifiers, modifiers);
+  QFETCH(bool, withText);
   QWidget* widget = target == "Form1" ? form_.get() : Find<QWidget>(target);
   QVERIFY(widget);
   const QString fileName = folder_->filePath("boot.ini");
   quillon::WriteBootIni(fileName.toStdString(), EveryFieldChanged());
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile(fileName)});
-  mime.setText(fileName);  // as file managers add
+  if (withText) mime.setText(fileName);  // as file managers add
   const Qt::DropActions possible =
       Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 
@@ -311,6 +317,14 @@ void TestForm1Open::failedOpenChangesNothing_data() {
       << QByteArray::fromStdString(quillon::FormatBootIni(undefined))
       << "@ cannot be opened: line 3 holds the byte 0x81, which no name or "
          "path may hold.";
+  // A name longer than an edit shows cheaply (a real one is a few dozen
+  // bytes) is refused, not laid out for seconds.
+  TBootConfig huge = EveryFieldChanged();
+  huge.names[3] = std::string(32768, 'n');
+  QTest::newRow("name 4 too long")
+      << QByteArray::fromStdString(quillon::FormatBootIni(huge))
+      << "@ cannot be opened: line 5 is 32768 characters long, and an edit "
+         "holds at most 32767.";
   TBootConfig control = EveryFieldChanged();
   control.paths[2] = "p\t7";
   QTest::newRow("tab in path 3")

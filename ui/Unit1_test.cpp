@@ -866,6 +866,9 @@ void TestForm1::secondRunReusesTheName() {
 void TestForm1::failureShowsTheErrorBox_data() {
   QTest::addColumn<QString>("fileName");  // "@" stands for the test folder
   QTest::addColumn<QString>("text");
+  // Whether the next command proposes the name that failed: it does unless
+  // its folder is gone, where confirming it would fail again.
+  QTest::addColumn<bool>("proposedAgain");
 #ifdef _WIN32
   const int missingFolder = ERROR_PATH_NOT_FOUND;  // Windows' code for it
 #else
@@ -873,17 +876,20 @@ void TestForm1::failureShowsTheErrorBox_data() {
 #endif
   QTest::newRow("missing folder")
       << "@/missing/boot.ini"
-      << QString::fromStdString(quillon::IoFailureText(missingFolder)) + ".";
+      << QString::fromStdString(quillon::IoFailureText(missingFolder)) + "."
+      << false;
 #ifdef __linux__
   // Creating files in /sys is refused even to root.
   QTest::newRow("access denied")
-      << "/sys/boot.ini" << QString::fromUtf8("Accès au fichier refusé.");
+      << "/sys/boot.ini" << QString::fromUtf8("Accès au fichier refusé.")
+      << true;
 #endif
 }
 
 void TestForm1::failureShowsTheErrorBox() {
   QFETCH(QString, fileName);
   QFETCH(QString, text);
+  QFETCH(bool, proposedAgain);
   fileName.replace("@", folder_->path());
   TCommandRun run = RunCommand(*form_, fileName);
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
@@ -904,6 +910,7 @@ void TestForm1::failureShowsTheErrorBox() {
   QVERIFY(form_->isVisible());
   const QString good = folder_->filePath("boot.ini");
   run = RunCommand(*form_, good);
+  QCOMPARE(run.proposed, proposedAgain ? fileName : QString());
   QVERIFY(run.box);
   QCOMPARE(run.box->text, QString("Done."));
   QCOMPARE(ReadAll(good), Bytes(quillon::DefaultBootConfig()));

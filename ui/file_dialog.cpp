@@ -33,6 +33,10 @@ class TNameOnlyIconProvider : public QAbstractFileIconProvider {
   QString type(const QFileInfo& info) const override {
     if (info.isDir()) return QFileDialog::tr("Folder");
     const QMimeType mime = Mime(info);
+    // No known type for the name (".ini" has none): the suffix says it.
+    if (mime.isDefault() && !info.suffix().isEmpty()) {
+      return QFileDialog::tr("%1 File").arg(info.suffix());
+    }
     return mime.comment().isEmpty() ? mime.name() : mime.comment();
   }
 
