@@ -184,11 +184,12 @@ void TestForm1Card::dialogTellsTypesByNames() {
         auto* model = dialog->findChild<QFileSystemModel*>();
         QVERIFY2(model, "the dialog lists no folder");
         QModelIndex row;
-        QTest::qWaitFor([&] {
+        const bool listed = QTest::qWaitFor([&] {
           row = model->index(fileName);
           return row.isValid() &&
                  !model->data(row.siblingAtColumn(2)).toString().isEmpty();
         });
+        QVERIFY2(listed, "the dialog never listed boot.ini with its type");
         type = model->data(row.siblingAtColumn(2)).toString();
         QTest::keyClick(dialog, Qt::Key_Escape);
       });
