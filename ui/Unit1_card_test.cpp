@@ -138,8 +138,12 @@ void TestForm1Card::closeDuringTheWriteWaitsForIt_data() {
   QTest::addColumn<int>("error");        // the flush's, 0 for none
   QTest::addColumn<QString>("boxText");  // empty: no box
   QTest::newRow("write succeeds") << 0 << QString();
-  QTest::newRow("write fails")
-      << EIO << "Erreur E/S " + QString::number(EIO) + ".";
+  // A card that fails its flush, as a pulled one does.
+#ifdef _WIN32
+  QTest::newRow("write fails") << 31 << "Erreur E/S 31.";  // GEN_FAILURE
+#else
+  QTest::newRow("write fails") << EIO << "Erreur E/S 5.";
+#endif
 }
 
 void TestForm1Card::closeDuringTheWriteWaitsForIt() {
