@@ -20,85 +20,14 @@ namespace {
 namespace fs = std::filesystem;
 
 #ifdef _WIN32
-constexpr int kInjectedCode = ERROR_IO_DEVICE;
 constexpr int kMissingFolderCode = ERROR_PATH_NOT_FOUND;
 #else
-constexpr int kInjectedCode = EIO;
 constexpr int kMissingFolderCode = ENOENT;
 #endif
+const int kInjectedCode = InjectedCode();
 
 const std::string kOld = "old boot.ini, which must survive";
 const std::string kNew = "the new content";
-
-// Fails the call named `failing` with kInjectedCode on its `nth` use
-// (counted from 1); every other call goes to the real file system.
-class TFaultyFileSystem final : public TForwardingFileSystem {
- public:
-  explicit TFaultyFileSystem(std::string failing, int nth = 1)
-      : failing_(std::move(failing)), nth_(nth) {}
-
-  int ReadLink(const fs::path& p, bool* l, fs::path* t) override {
-    return Fault("resolve") ? kInjectedCode : real().ReadLink(p, l, t);
-  }
-  int Status(const fs::path& p, TFileStatus* s) override {
-    return Fault("status") ? kInjectedCode : real().Status(p, s);
-  }
-  int CheckWritable(const fs::path& p) override {
-    return Fault("access") ? kInjectedCode : real().CheckWritable(p);
-  }
-  int CreateNew(const fs::path& p, TFileHandle* h) override {
-    return Fault("create") ? kInjectedCode : real().CreateNew(p, h);
-  }
-  int Write(TFileHandle h, std::span<const std::string_view> p,
-            std::size_t* w) override {
-    return Fault("write") ? kInjectedCode : real().Write(h, p, w);
-  }
-  int SetPermissions(TFileHandle h, std::uint32_t p) override {
-    return Fault("chmod") ? kInjectedCode : real().SetPermissions(h, p);
-  }
-  int Sync(TFileHandle h) override {
-    return Fault("sync") ? kInjectedCode : real().Sync(h);
-  }
-  int OpenUncached(const fs::path& p, TFileHandle* r) override {
-    return Fault("verify") ? kInjectedCode : real().OpenUncached(p, r);
-  }
-  int Read(TFileHandle r, std::uint64_t o, char* d, std::size_t n,
-           std::size_t* got) override {
-    return Fault("verify") ? kInjectedCode : real().Read(r, o, d, n, got);
-  }
-  int Rename(TFileHandle h, const fs::path& f, const fs::path& t,
-             bool r) override {
-    return Fault("rename") ? kInjectedCode : real().Rename(h, f, t, r);
-  }
-  int Close(TFileHandle h) override {
-    // A failed close still releases the file, as the OS does.
-    const int error = real().Close(h);
-    return Fault("close") ? kInjectedCode : error;
-  }
-  int Hold(const fs::path& p, TFileHandle* h) override {
-    return Fault("hold") ? kInjectedCode : real().Hold(p, h);
-  }
-  int Release(TFileHandle h) override {
-    const int error = real().Release(h);
-    return Fault("release") ? kInjectedCode : error;
-  }
-  int SyncFolder(const fs::path& f) override {
-    return Fault("sync folder") ? kInjectedCode : real().SyncFolder(f);
-  }
-
-  bool fired() const { return fired_; }
-
- private:
-  bool Fault(const char* call) {
-    if (failing_ != call || ++count_ != nth_) return false;
-    return fired_ = true;
-  }
-
-  std::string failing_;
-  int nth_;
-  int count_ = 0;
-  bool fired_ = false;
-};
 
 class ReplaceFileAtomicallyTest : public TempFolderTest {
  protected:
@@ -196,6 +125,7 @@ TEST_P(FailingStepTest, CarriesTheCodeAndLeavesTheTargetAsItWas) {
       c.existing || PastTheRename(c) ? std::set<std::string>{"boot.ini"}
                                      : std::set<std::string>{};
   EXPECT_EQ(expected, ListFolder(folder_)) << "temporary file left behind";
+  EXPECT_EQ(0, files.open()) << "a file left open";
 }
 
 std::string StepName(const ::testing::TestParamInfo<StepCase>& info) {

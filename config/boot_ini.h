@@ -34,7 +34,8 @@ class TMalformedBootIni : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The largest file ReadBootIni takes; twice what four 16 MiB names make.
+// The largest file ReadBootIni takes by default; twice what four 16 MiB
+// names make.
 inline constexpr std::size_t kMaxBootIniSize = std::size_t{128} << 20;
 
 // The exact inverse of FormatBootIni, except that bit 0 of a color word is
@@ -42,9 +43,14 @@ inline constexpr std::size_t kMaxBootIniSize = std::size_t{128} << 20;
 TBootConfig ParseBootIni(std::string_view bytes);
 
 // Reads and parses the file at `path`: TIoFailure when a file step fails,
-// TMalformedBootIni when it is no boot.ini or larger than kMaxBootIniSize
-// (refused before it is read whole).
-TBootConfig ReadBootIni(const std::filesystem::path& path);
+// TMalformedBootIni when it is no boot.ini or larger than `maxSize` bytes
+// (refused before it is read, or for a file without a size, once more than
+// `maxSize` bytes have come). It keeps no state between calls: calls on
+// several threads at once are safe where `fs` allows it, as the real one
+// does.
+TBootConfig ReadBootIni(const std::filesystem::path& path,
+                        TFileSystem& fs = RealFileSystem(),
+                        std::size_t maxSize = kMaxBootIniSize);
 
 }  // namespace quillon
 

@@ -26,6 +26,19 @@ std::string Shown(char byte) {
   return hex;
 }
 
+// A bound as people say it: "128 MiB", "64 KiB", "1000 bytes".
+std::string SizeText(std::size_t size) {
+  constexpr std::size_t kKiB = 1024;
+  constexpr std::size_t kMiB = kKiB * 1024;
+  if (size >= kMiB && size % kMiB == 0) {
+    return std::to_string(size / kMiB) + " MiB";
+  }
+  if (size >= kKiB && size % kKiB == 0) {
+    return std::to_string(size / kKiB) + " KiB";
+  }
+  return std::to_string(size) + (size == 1 ? " byte" : " bytes");
+}
+
 [[noreturn]] void Refuse(const std::string& where) {
   throw TMalformedBootIni(where);
 }
@@ -95,16 +108,16 @@ TBootConfig ParseBootIni(std::string_view bytes) {
   return config;
 }
 
-TBootConfig ReadBootIni(const std::filesystem::path& path) {
+TBootConfig ReadBootIni(const std::filesystem::path& path, TFileSystem& fs,
+                        std::size_t maxSize) {
   std::string bytes;
   bool tooLarge = false;
-  if (const int error =
-          ReadFileUpTo(path, kMaxBootIniSize, &bytes, &tooLarge)) {
+  if (const int error = ReadFileUpTo(path, maxSize, &bytes, &tooLarge, fs)) {
     throw TIoFailure(error, "read");
   }
   if (tooLarge) {
-    Refuse("the file is larger than " + std::to_string(kMaxBootIniSize >> 20) +
-           " MiB, the most a boot.ini may hold");
+    Refuse("the file is larger than " + SizeText(maxSize) +
+           ", the most a boot.ini may hold");
   }
   return ParseBootIni(bytes);
 }

@@ -277,15 +277,101 @@ TEST_F(ReadBootIniSizeTest, LargerFilesAreRefusedUnread) {
   sizes.push_back(std::uintmax_t{1} << 40);
 #endif
   for (const std::uintmax_t size : sizes) {
+    TRecordingFileSystem files(folder_);
     try {
-      ReadBootIni(SparseBootIni(size));
+      ReadBootIni(SparseBootIni(size), files);
       ADD_FAILURE() << "read a file of " << size << " bytes";
     } catch (const TMalformedBootIni& refused) {
       EXPECT_STREQ(
           "the file is larger than 128 MiB, the most a boot.ini may hold",
           refused.what());
     }
+    EXPECT_EQ((std::vector<std::string>{"open for reading boot.ini",
+                                        "close boot.ini"}),
+              files.calls())
+        << "a file of " << size << " bytes";
   }
+}
+
+// The caller's own bound, and how the refusal says it.
+struct BoundCase {
+  std::size_t bound;
+  const char* refusal;
+};
+
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.bound; }
+
+class ReadBootIniBoundTest : public ReadBootIniSizeTest,
+                             public ::testing::WithParamInterface<BoundCase> {};
+
+TEST_P(ReadBootIniBoundTest, TakesTheBoundAndRefusesOneByteMoreUnread) {
+  const BoundCase& c = GetParam();
+  EXPECT_EQ(c.bound - 24,
+            ReadBootIni(SparseBootIni(c.bound), RealFileSystem(), c.bound)
+                .names[0]
+                .size());
+  TRecordingFileSystem files(folder_);
+  try {
+    ReadBootIni(SparseBootIni(c.bound + 1), files, c.bound);
+    ADD_FAILURE() << "read a file of " << c.bound + 1 << " bytes";
+  } catch (const TMalformedBootIni& refused) {
+    EXPECT_EQ("the file is larger than "s + c.refusal +
+                  ", the most a boot.ini may hold",
+              refused.what());
+  }
+  EXPECT_EQ(
+      (std::vector<std::string>{"open for reading boot.ini", "close boot.ini"}),
+      files.calls());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, ReadBootIniBoundTest,
+                         ::testing::Values(BoundCase{100, "100 bytes"},
+                                           BoundCase{1024, "1 KiB"},
+                                           BoundCase{1536, "1536 bytes"},
+                                           BoundCase{3 << 20, "3 MiB"}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.bound);
+                         });
+
+// Counts the bytes read; with `hideSizes`, says of every file that it is
+// empty, as Linux's /proc and some FUSE file systems do of files that are
+// not.
+class TCountingReads final : public TForwardingFileSystem {
+ public:
+  explicit TCountingReads(bool hideSizes) : hideSizes_(hideSizes) {}
+
+  int OpenForReading(const fs::path& p, TFileHandle* r,
+                     TFileStatus* s) override {
+    const int error = real().OpenForReading(p, r, s);
+    if (error == 0 && hideSizes_) s->size = 0;
+    return error;
+  }
+  int Read(TFileHandle r, std::uint64_t o, char* d, std::size_t n,
+           std::size_t* got) override {
+    const int error = real().Read(r, o, d, n, got);
+    if (error == 0) bytes += *got;
+    return error;
+  }
+
+  std::size_t bytes = 0;
+
+ private:
+  bool hideSizes_;
+};
+
+// A file whose size is not known before it is read is read to its end up
+// to the bound, and refused at the first byte past it.
+TEST_F(ReadBootIniSizeTest, UnsizedFileIsCutAtTheBound) {
+  constexpr std::size_t kBound = 200 * 1024;  // Past the first chunk read.
+  TCountingReads whole(true);
+  EXPECT_EQ(kBound - 24,
+            ReadBootIni(SparseBootIni(kBound), whole, kBound).names[0].size());
+  EXPECT_EQ(kBound, whole.bytes);
+
+  TCountingReads cut(true);
+  EXPECT_THROW(ReadBootIni(SparseBootIni(kBound + 100), cut, kBound),
+               TMalformedBootIni);
+  EXPECT_EQ(kBound + 1, cut.bytes) << "read past the bound";
 }
 
 // ---------------------------------------------------------------------------
@@ -324,6 +410,56 @@ TEST_F(ReadBootIniFailureTest, AFolder) {
 #endif
   EXPECT_STREQ(kDenied, failure.what());
 }
+
+// Each OS call of the reader fails in turn, on a good boot.ini: the
+// failure carries its code, whatever came before it is dropped, and no file
+// is left open.
+struct ReadStepCase {
+  const char* label;
+  const char* step;
+  int nth;  // Which call of that step fails, from 1.
+  int code;
+};
+
+void PrintTo(const ReadStepCase& c, std::ostream* os) { *os << c.label; }
+
+#ifdef _WIN32
+constexpr int kInterruptedCode = ERROR_OPERATION_ABORTED;
+#else
+constexpr int kInterruptedCode = EINTR;
+#endif
+
+class ReadBootIniFailingStepTest
+    : public TempFolderTest,
+      public ::testing::WithParamInterface<ReadStepCase> {};
+
+TEST_P(ReadBootIniFailingStepTest, CarriesTheCodeAndClosesTheFile) {
+  const ReadStepCase& c = GetParam();
+  const fs::path path = folder_ / "boot.ini";
+  WriteFile(path, kDefaultFile);
+  TFaultyFileSystem files(c.step, c.nth, c.code);
+  try {
+    const TBootConfig config = ReadBootIni(path, files);
+    ADD_FAILURE() << "read despite the failure, names[0] = \""
+                  << config.names[0] << "\"";
+  } catch (const TIoFailure& failure) {
+    EXPECT_EQ(c.code, failure.code());
+    EXPECT_EQ("read", failure.step());
+  }
+  EXPECT_TRUE(files.fired()) << c.step << " #" << c.nth << " never came";
+  EXPECT_EQ(0, files.open()) << "the file was left open";
+}
+
+// Read #1 gets the whole file, #2 finds its end.
+INSTANTIATE_TEST_SUITE_P(
+    EveryStep, ReadBootIniFailingStepTest,
+    ::testing::Values(
+        ReadStepCase{"Open", "open", 1, InjectedCode()},
+        ReadStepCase{"FirstRead", "read", 1, InjectedCode()},
+        ReadStepCase{"FirstReadInterrupted", "read", 1, kInterruptedCode},
+        ReadStepCase{"ReadAtTheEnd", "read", 2, InjectedCode()},
+        ReadStepCase{"CloseAfterAWholeRead", "close", 1, InjectedCode()}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 #ifdef _WIN32
 
@@ -387,14 +523,16 @@ TEST_F(ReadBootIniFailureTest, FileThisUserMayNotRead) {
 }
 
 TEST_F(ReadBootIniFailureTest, EndlessDeviceIsRefusedAtTheLimit) {
+  TCountingReads files(false);
   try {
-    ReadBootIni("/dev/zero");
+    ReadBootIni("/dev/zero", files, 1000);
     ADD_FAILURE() << "read /dev/zero";
   } catch (const TMalformedBootIni& refused) {
     EXPECT_STREQ(
-        "the file is larger than 128 MiB, the most a boot.ini may hold",
+        "the file is larger than 1000 bytes, the most a boot.ini may hold",
         refused.what());
   }
+  EXPECT_EQ(1001u, files.bytes);
 }
 
 TEST_F(ReadBootIniFailureTest, PipeWithoutWriterDoesNotWait) {

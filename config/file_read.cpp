@@ -1,6 +1,7 @@
 #include "config/file_read.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace quillon {
@@ -10,21 +11,20 @@ namespace {
 // The first read of a file whose size the OS does not report.
 constexpr std::size_t kFirstChunk = 64 * 1024;
 
-int ReadUpTo(TFileHandle handle, std::size_t limit, std::string* bytes,
-             bool* tooLarge) {
-  bool sized = false;
-  std::uint64_t fileSize = 0;
-  if (const int error = read_calls::Size(handle, &sized, &fileSize)) {
-    return error;
-  }
+int ReadUpTo(TFileSystem& fs, TFileHandle handle, const TFileStatus& status,
+             std::size_t limit, std::string* bytes, bool* tooLarge) {
+  const bool sized = status.kind == TFileKind::kRegular;
+  const std::uint64_t fileSize = status.size;
   if (sized && fileSize > limit) {
     *tooLarge = true;
     return 0;
   }
   // One byte more than the size, so that a file that grew is still read
   // to its end and a full buffer means more than `limit`.
+  const std::size_t most =
+      limit == std::numeric_limits<std::size_t>::max() ? limit : limit + 1;
   std::string buffer(sized ? static_cast<std::size_t>(fileSize) + 1
-                           : std::min(kFirstChunk, limit + 1),
+                           : std::min(kFirstChunk, most),
                      '\0');
   std::size_t used = 0;
   for (;;) {
@@ -33,20 +33,17 @@ int ReadUpTo(TFileHandle handle, std::size_t limit, std::string* bytes,
         *tooLarge = true;
         return 0;
       }
-      buffer.resize(std::min(std::max(2 * used, kFirstChunk), limit + 1));
+      buffer.resize(std::min(std::max(2 * used, kFirstChunk), most));
     }
     std::size_t got = 0;
-    if (const int error = read_calls::Read(handle, buffer.data() + used,
-                                           buffer.size() - used, &got)) {
+    if (const int error = fs.Read(handle, used, buffer.data() + used,
+                                  buffer.size() - used, &got)) {
       return error;
     }
     if (got == 0) break;
     used += got;
   }
-  if (used > limit) {
-    *tooLarge = true;
-    return 0;
-  }
+  // The end came before the buffer was full, so within `limit`.
   buffer.resize(used);
   *bytes = std::move(buffer);
   return 0;
@@ -55,13 +52,16 @@ int ReadUpTo(TFileHandle handle, std::size_t limit, std::string* bytes,
 }  // namespace
 
 int ReadFileUpTo(const std::filesystem::path& path, std::size_t limit,
-                 std::string* bytes, bool* tooLarge) {
+                 std::string* bytes, bool* tooLarge, TFileSystem& fs) {
   bytes->clear();
   *tooLarge = false;
-  TFileHandle handle;
-  if (const int error = read_calls::Open(path, &handle)) return error;
-  int error = ReadUpTo(handle, limit, bytes, tooLarge);
-  if (const int closing = RealFileSystem().Close(handle); error == 0) {
+  TFileHandle handle = 0;
+  TFileStatus status;
+  if (const int error = fs.OpenForReading(path, &handle, &status)) {
+    return error;
+  }
+  int error = ReadUpTo(fs, handle, status, limit, bytes, tooLarge);
+  if (const int closing = fs.Close(handle); error == 0) {
     error = closing;
   }
   if (error != 0 || *tooLarge) bytes->clear();

@@ -1,5 +1,7 @@
-// The operating system's file calls that a durable file replacement needs,
-// behind one small interface. Every call returns 0 on success or the OS
+// The operating system's file calls that a durable file replacement and a
+// bounded whole-file read need, behind one small interface (one for reads
+// and writes, so that a test can fail any of them). Every call returns 0 on
+// success or the OS
 // error code (errno / GetLastError()) of the failure, and does nothing else:
 // the order of the steps, the checks between them and the clean-up belong to
 // the caller. RealFileSystem() is the only production implementation; tests
@@ -24,6 +26,10 @@ struct TFileStatus {
   // POSIX permission bits (mode & 07777) or Windows file attributes: what a
   // replacement must carry over from the file it replaces.
   std::uint32_t permissions = 0;
+  // The size in bytes of a regular file, as the OS reports it: a hint only,
+  // since the file may change, and some files (Linux's /proc, some FUSE file
+  // systems) hold more than they say.
+  std::uint64_t size = 0;
 };
 
 // An open file: a file descriptor or a Windows HANDLE.
@@ -76,9 +82,16 @@ class TFileSystem {
   // position per handle that reads must not share. Closed with Close.
   virtual int OpenUncached(const std::filesystem::path& path,
                            TFileHandle* reader) = 0;
-  // Reads up to `size` bytes at `offset`; `read` is 0 at the end of the
-  // file. `data` and `size` are multiples of kReadAlignment, and so is
-  // `offset` unless the end has been reached.
+  // Opens the existing file `path` (following links) for reading what it
+  // holds, without waiting for it: a pipe without a writer then reads as
+  // empty. `status` says what it is, and the size of a regular file.
+  // Closed with Close.
+  virtual int OpenForReading(const std::filesystem::path& path,
+                             TFileHandle* reader, TFileStatus* status) = 0;
+  // Reads up to `size` bytes at `offset` (a pipe or device ignores it);
+  // `read` is 0 at the end of the file. From a reader of OpenUncached,
+  // `data` and `size` are multiples of kReadAlignment, and so is `offset`
+  // unless the end has been reached.
   virtual int Read(TFileHandle reader, std::uint64_t offset, char* data,
                    std::size_t size, std::size_t* read) = 0;
   // Puts the open file `handle`, named `from`, in place of `to` in one
@@ -102,6 +115,8 @@ class TFileSystem {
   virtual int RemoveAbandoned(const std::filesystem::path& path) = 0;
 };
 
+// The OS's own calls. It holds no state, so any thread may use it, and
+// several at once.
 TFileSystem& RealFileSystem();
 
 // Codes this platform uses for conditions the caller detects itself.

@@ -34,6 +34,16 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+TFileStatus StatusOf(const struct stat& st) {
+  TFileStatus status;
+  status.kind = S_ISREG(st.st_mode)   ? TFileKind::kRegular
+                : S_ISDIR(st.st_mode) ? TFileKind::kDirectory
+                                      : TFileKind::kOther;
+  status.permissions = st.st_mode & 07777;
+  if (S_ISREG(st.st_mode)) status.size = static_cast<std::uint64_t>(st.st_size);
+  return status;
+}
+
 class TPosixFileSystem final : public TFileSystem {
  public:
   int ReadLink(const std::filesystem::path& path, bool* isLink,
@@ -65,10 +75,7 @@ class TPosixFileSystem final : public TFileSystem {
       *status = {};
       return 0;
     }
-    status->kind = S_ISREG(st.st_mode)   ? TFileKind::kRegular
-                   : S_ISDIR(st.st_mode) ? TFileKind::kDirectory
-                                         : TFileKind::kOther;
-    status->permissions = st.st_mode & 07777;
+    *status = StatusOf(st);
     return 0;
   }
 
@@ -178,12 +185,36 @@ class TPosixFileSystem final : public TFileSystem {
     return 0;
   }
 
+  int OpenForReading(const std::filesystem::path& path, TFileHandle* reader,
+                     TFileStatus* status) override {
+    int fd = -1;
+    // O_NONBLOCK: a pipe without a writer reads as empty instead of waiting.
+    int error = RetryEintr([&] {
+      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+      return fd;
+    });
+    if (error != 0) return error;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+      error = errno;
+      ::close(fd);
+      return error;
+    }
+    *status = StatusOf(st);
+    *reader = fd;
+    return 0;
+  }
+
   int Read(TFileHandle reader, std::uint64_t offset, char* data,
            std::size_t size, std::size_t* read) override {
     ssize_t count = -1;
     int error = RetryEintr([&] {
       count = ::pread(static_cast<int>(reader), data, size,
                       static_cast<off_t>(offset));
+      // A pipe has no offsets: it is read where it is.
+      if (count < 0 && errno == ESPIPE) {
+        count = ::read(static_cast<int>(reader), data, size);
+      }
       return count;
     });
     *read = error == 0 ? static_cast<std::size_t>(count) : 0;

@@ -254,6 +254,35 @@ class TWindowsFileSystem final : public TFileSystem {
     return 0;
   }
 
+  int OpenForReading(const std::filesystem::path& path, TFileHandle* reader,
+                     TFileStatus* status) override {
+    // Shared for everything: another program may hold the file open, even
+    // for writing, and it is still read.
+    HANDLE file =
+        ::CreateFileW(Win32Path(path).c_str(), GENERIC_READ,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LastError();
+    *status = {};
+    status->kind = TFileKind::kOther;
+    if (::GetFileType(file) == FILE_TYPE_DISK) {
+      BY_HANDLE_FILE_INFORMATION info;
+      if (!::GetFileInformationByHandle(file, &info)) {
+        const int error = LastError();
+        ::CloseHandle(file);
+        return error;
+      }
+      status->kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                         ? TFileKind::kDirectory
+                         : TFileKind::kRegular;
+      status->permissions = info.dwFileAttributes;
+      status->size =
+          (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    }
+    *reader = reinterpret_cast<TFileHandle>(file);
+    return 0;
+  }
+
   int Read(TFileHandle reader, std::uint64_t offset, char* data,
            std::size_t size, std::size_t* read) override {
     OVERLAPPED at = {};
@@ -265,7 +294,10 @@ class TWindowsFileSystem final : public TFileSystem {
             AsHandle(reader), data,
             static_cast<DWORD>(std::min<std::size_t>(size, 0x40000000u)), &got,
             &at)) {
-      return LastError() == ERROR_HANDLE_EOF ? 0 : LastError();
+      // A pipe's writer that has gone is its end of file.
+      const int error = LastError();
+      return error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE ? 0
+                                                                     : error;
     }
     *read = got;
     return 0;

@@ -46,6 +46,10 @@ class TForwardingFileSystem : public TFileSystem {
   int OpenUncached(const std::filesystem::path& p, TFileHandle* r) override {
     return real().OpenUncached(p, r);
   }
+  int OpenForReading(const std::filesystem::path& p, TFileHandle* r,
+                     TFileStatus* s) override {
+    return real().OpenForReading(p, r, s);
+  }
   int Read(TFileHandle r, std::uint64_t o, char* d, std::size_t n,
            std::size_t* got) override {
     return real().Read(r, o, d, n, got);

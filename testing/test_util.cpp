@@ -6,7 +6,26 @@
 #include <iterator>
 #include <random>
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <cerrno>
+#endif
+
 namespace quillon {
+
+namespace fs = std::filesystem;
+
+int InjectedCode() {
+#ifdef _WIN32
+  return ERROR_IO_DEVICE;
+#else
+  return EIO;
+#endif
+}
 
 void TempFolderTest::SetUp() {
   std::random_device device;
@@ -52,6 +71,68 @@ TIoFailure ExpectReplaceFailure(const std::filesystem::path& target,
   }
   ADD_FAILURE() << "replacing " << target << " succeeded";
   return TIoFailure(0, "none");
+}
+
+bool TFaultyFileSystem::Fault(const char* call) {
+  if (failing_ != call || ++count_ != nth_) return false;
+  return fired_ = true;
+}
+
+int TFaultyFileSystem::ReadLink(const fs::path& p, bool* l, fs::path* t) {
+  return Fault("resolve") ? code_ : real().ReadLink(p, l, t);
+}
+int TFaultyFileSystem::Status(const fs::path& p, TFileStatus* s) {
+  return Fault("status") ? code_ : real().Status(p, s);
+}
+int TFaultyFileSystem::CheckWritable(const fs::path& p) {
+  return Fault("access") ? code_ : real().CheckWritable(p);
+}
+int TFaultyFileSystem::CreateNew(const fs::path& p, TFileHandle* h) {
+  return Fault("create") ? code_ : Opened(real().CreateNew(p, h));
+}
+int TFaultyFileSystem::Write(TFileHandle h, std::span<const std::string_view> p,
+                             std::size_t* w) {
+  return Fault("write") ? code_ : real().Write(h, p, w);
+}
+int TFaultyFileSystem::SetPermissions(TFileHandle h, std::uint32_t p) {
+  return Fault("chmod") ? code_ : real().SetPermissions(h, p);
+}
+int TFaultyFileSystem::Sync(TFileHandle h) {
+  return Fault("sync") ? code_ : real().Sync(h);
+}
+int TFaultyFileSystem::OpenUncached(const fs::path& p, TFileHandle* r) {
+  return Fault("verify") ? code_ : Opened(real().OpenUncached(p, r));
+}
+int TFaultyFileSystem::OpenForReading(const fs::path& p, TFileHandle* r,
+                                      TFileStatus* s) {
+  return Fault("open") ? code_ : Opened(real().OpenForReading(p, r, s));
+}
+int TFaultyFileSystem::Read(TFileHandle r, std::uint64_t o, char* d,
+                            std::size_t n, std::size_t* got) {
+  // The writer's read-back and the reader's reads are the same call.
+  return Fault("verify") || Fault("read") ? code_
+                                          : real().Read(r, o, d, n, got);
+}
+int TFaultyFileSystem::Rename(TFileHandle h, const fs::path& f,
+                              const fs::path& t, bool r) {
+  return Fault("rename") ? code_ : real().Rename(h, f, t, r);
+}
+int TFaultyFileSystem::Close(TFileHandle h) {
+  // A failed close still releases the file, as the OS does.
+  const int error = real().Close(h);
+  --open_;
+  return Fault("close") ? code_ : error;
+}
+int TFaultyFileSystem::Hold(const fs::path& p, TFileHandle* h) {
+  return Fault("hold") ? code_ : Opened(real().Hold(p, h));
+}
+int TFaultyFileSystem::Release(TFileHandle h) {
+  const int error = real().Release(h);
+  --open_;
+  return Fault("release") ? code_ : error;
+}
+int TFaultyFileSystem::SyncFolder(const fs::path& f) {
+  return Fault("sync folder") ? code_ : real().SyncFolder(f);
 }
 
 std::string TRecordingFileSystem::Name(
@@ -115,6 +196,13 @@ int TRecordingFileSystem::OpenUncached(const std::filesystem::path& p,
                                        TFileHandle* r) {
   Record("open uncached", p);
   const int error = real().OpenUncached(p, r);
+  if (error == 0) handles_[*r] = p;
+  return error;
+}
+int TRecordingFileSystem::OpenForReading(const std::filesystem::path& p,
+                                         TFileHandle* r, TFileStatus* s) {
+  Record("open for reading", p);
+  const int error = real().OpenForReading(p, r, s);
   if (error == 0) handles_[*r] = p;
   return error;
 }

@@ -38,6 +38,62 @@ TIoFailure ExpectReplaceFailure(const std::filesystem::path& target,
                                 std::string_view bytes,
                                 TFileSystem& fs = RealFileSystem());
 
+// The code of an injected failure: EIO / ERROR_IO_DEVICE.
+int InjectedCode();
+
+// Fails the call named `failing` with `code` on its `nth` use (counted from
+// 1); every other call goes to the real file system. Calls are named after
+// the steps that make them: the writer's (resolve, status, access, create,
+// write, chmod, sync, verify for the read-back's open and reads, hold,
+// rename, release, close, sync folder) and the reader's (open, read, close).
+// It counts the files it has open, so a test can show that none is left.
+class TFaultyFileSystem final : public TForwardingFileSystem {
+ public:
+  explicit TFaultyFileSystem(std::string failing, int nth = 1,
+                             int code = InjectedCode())
+      : failing_(std::move(failing)), nth_(nth), code_(code) {}
+
+  int ReadLink(const std::filesystem::path& p, bool* l,
+               std::filesystem::path* t) override;
+  int Status(const std::filesystem::path& p, TFileStatus* s) override;
+  int CheckWritable(const std::filesystem::path& p) override;
+  int CreateNew(const std::filesystem::path& p, TFileHandle* h) override;
+  int Write(TFileHandle h, std::span<const std::string_view> p,
+            std::size_t* w) override;
+  int SetPermissions(TFileHandle h, std::uint32_t p) override;
+  int Sync(TFileHandle h) override;
+  int OpenUncached(const std::filesystem::path& p, TFileHandle* r) override;
+  int OpenForReading(const std::filesystem::path& p, TFileHandle* r,
+                     TFileStatus* s) override;
+  int Read(TFileHandle r, std::uint64_t o, char* d, std::size_t n,
+           std::size_t* got) override;
+  int Rename(TFileHandle h, const std::filesystem::path& f,
+             const std::filesystem::path& t, bool r) override;
+  int Close(TFileHandle h) override;
+  int Hold(const std::filesystem::path& p, TFileHandle* h) override;
+  int Release(TFileHandle h) override;
+  int SyncFolder(const std::filesystem::path& f) override;
+
+  bool fired() const { return fired_; }
+  // Files opened (created, opened, held) and not yet closed or released.
+  int open() const { return open_; }
+
+ private:
+  bool Fault(const char* call);
+  // `error` as the call's result, counting a file it opened.
+  int Opened(int error) {
+    if (error == 0) ++open_;
+    return error;
+  }
+
+  std::string failing_;
+  int nth_;
+  int code_;
+  int count_ = 0;
+  bool fired_ = false;
+  int open_ = 0;
+};
+
 // Records every call with the path it works on (a handle stands for the
 // path it was opened on), so a test can pin where each step happens and in
 // which order. Temporary names read "<temp>", as they are random.
@@ -55,6 +111,8 @@ class TRecordingFileSystem final : public TForwardingFileSystem {
   int SetPermissions(TFileHandle h, std::uint32_t p) override;
   int Sync(TFileHandle h) override;
   int OpenUncached(const std::filesystem::path& p, TFileHandle* r) override;
+  int OpenForReading(const std::filesystem::path& p, TFileHandle* r,
+                     TFileStatus* s) override;
   int Read(TFileHandle r, std::uint64_t o, char* d, std::size_t n,
            std::size_t* got) override;
   int Rename(TFileHandle h, const std::filesystem::path& f,
