@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImageReader>
+#include <QSettings>
 #include <QThreadPool>
 
 #include "ui/window_icon.h"
@@ -12,7 +13,22 @@ namespace quillon {
 void SetUpApplication() {
   QGuiApplication::setDesktopFileName(QUILLON_APP_ID);
   QApplication::setWindowIcon(WindowIcon());
+  KeepNoSettings();
   LoadImagePluginsInBackground();
+}
+
+void KeepNoSettings() {
+#ifndef _WIN32
+  // Settings files go in a folder that cannot be: /dev/null is no folder,
+  // so nothing is read from there and every write fails, quietly.
+  for (const QSettings::Format format :
+       {QSettings::NativeFormat, QSettings::IniFormat}) {
+    for (const QSettings::Scope scope :
+         {QSettings::UserScope, QSettings::SystemScope}) {
+      QSettings::setPath(format, scope, "/dev/null");
+    }
+  }
+#endif
 }
 
 void LoadImagePluginsInBackground() {

@@ -9,8 +9,17 @@ namespace quillon {
 
 // Names the program to the desktop (its desktop entry, under which the
 // task bar groups its window), gives it its window icon, and starts
-// LoadImagePluginsInBackground(). Call it once the QApplication exists.
+// LoadImagePluginsInBackground(); keeps no settings (KeepNoSettings()).
+// Call it once the QApplication exists.
 void SetUpApplication();
+
+// The tool remembers nothing between runs, and Qt must not remember for
+// it: its file dialog keeps its history and last folder in the user's
+// settings (the organization "QtProject": ~/.config/QtProject.conf on
+// Linux). This points Qt's settings at no place, before any dialog reads
+// or writes them. On Windows, where they are registry keys, the Qt build
+// keeps the dialog from storing them.
+void KeepNoSettings();
 
 // Qt reads no image before it has loaded every image-format plugin
 // installed and asked each whether it reads that format: a few libraries,

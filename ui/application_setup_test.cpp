@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
@@ -52,6 +55,7 @@ class TestApplicationSetup : public QObject {
 
  private slots:
   void firstPaintLoadsNoLibrary();
+  void dialogsLeaveNoSettings();
 };
 
 void TestApplicationSetup::firstPaintLoadsNoLibrary() {
@@ -71,6 +75,34 @@ void TestApplicationSetup::firstPaintLoadsNoLibrary() {
   QVERIFY2(added.isEmpty(),
            qPrintable("building, showing and painting the window loaded " +
                       QStringList(added.begin(), added.end()).join(", ")));
+}
+
+void TestApplicationSetup::dialogsLeaveNoSettings() {
+  // A home of its own, as the settings' places derive from it.
+  QTemporaryDir home;
+  QVERIFY(home.isValid());
+  qputenv("HOME", QFile::encodeName(home.path()));
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config"));
+  qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/.local/share"));
+  quillon::SetUpApplication();
+  for (const QFileDialog::AcceptMode mode :
+       {QFileDialog::AcceptOpen, QFileDialog::AcceptSave}) {
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(mode);
+    dialog.setDirectory(QDir::tempPath());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.reject();
+  }
+  QStringList left;
+  for (QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden |
+                                        QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
+       it.hasNext();) {
+    left << it.next();
+  }
+  QVERIFY2(left.isEmpty(), qPrintable("left in the home: " + left.join(", ")));
 }
 
 QTEST_MAIN(TestApplicationSetup)
