@@ -105,11 +105,12 @@ QColor SwatchColor(const QScrollBar* red, const QScrollBar* green,
 
 // The longest name or path the window opens. An edit lays out its whole
 // text on every change, and a name of megabytes keeps the window from
-// answering for seconds; a real one is a few dozen bytes. A file too large
-// for eight such lines is refused before it is read.
+// answering for seconds; a real one is a few dozen bytes. A file larger
+// than eight such lines could be is refused before it is read.
 constexpr int kLongestText = 32767;
-[[maybe_unused]] constexpr std::size_t kLargestShownBootIni =
-    20 + 2 * kCustomEntries * std::size_t{kLongestText} + 4;
+constexpr std::size_t kLargestShownBootIni = std::size_t{512} << 10;
+static_assert(kLargestShownBootIni >=
+              20 + 2 * kCustomEntries * std::size_t{kLongestText} + 4);
 
 // The one local file that a drag carries: its name as Qt shows it and its
 // exact name, or an empty name.
@@ -522,10 +523,11 @@ void TForm1::OpenBootIni(const QString& fileName,
       native.empty() ? KnownPath(fileName) : native;
   TBootConfig config;
   std::filesystem::path path;
+  TFileSystem& fs = *fileSystem_;
   try {
     RunCardWork(this, BusyLine, tr("Reading boot.ini…"), [&] {
       path = known.empty() ? NativePath(fileName) : known;
-      config = ReadBootIni(path);
+      config = ReadBootIni(path, fs, kLargestShownBootIni);
     });
   } catch (const TMalformedBootIni& malformed) {
     throw TUnopenableBootIni(

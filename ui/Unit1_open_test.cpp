@@ -306,7 +306,7 @@ void TestForm1Open::failedOpenChangesNothing_data() {
       << QByteArray() << QString::fromUtf8("Accès au fichier refusé.");
   QTest::newRow("too large")
       << QByteArray()
-      << "@ is not a boot.ini: the file is larger than 128 MiB, "
+      << "@ is not a boot.ini: the file is larger than 512 KiB, "
          "the most a boot.ini may hold.";
   QTest::newRow("no boot.ini")
       << QByteArray::fromStdString(good.substr(0, good.find("gp:\\a.fxe") + 3))
@@ -343,7 +343,7 @@ void TestForm1Open::failedOpenChangesNothing() {
   } else if (row == "too large") {
     QFile file(fileName);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.resize(qint64(quillon::kMaxBootIniSize) + 1));  // sparse
+    QVERIFY(file.resize((qint64(512) << 10) + 1));  // sparse
   } else if (!bytes.isEmpty()) {
     WriteBytes(fileName, bytes.toStdString());
   }
