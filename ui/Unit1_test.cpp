@@ -753,7 +753,8 @@ void TestForm1::realSaveDialog() {
       QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
       QCOMPARE(dialog->nameFilters(),
                QStringList{"Gp32 boot configuration (boot.ini)"});
-      QCOMPARE(dialog->defaultSuffix(), QString("ini"));
+      // The program adds ".ini" itself (below), never the dialog.
+      QCOMPARE(dialog->defaultSuffix(), QString());
       QVERIFY2(dialog->testOption(QFileDialog::DontConfirmOverwrite),
                "asks before replacing");
       QVERIFY2(dialog->maximumSize() != dialog->minimumSize(), "not resizable");
@@ -775,7 +776,7 @@ void TestForm1::realSaveDialog() {
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
   QCOMPARE(seen.size(), 1);
   QCOMPARE(seen[0].name, QString());
-  QCOMPARE(seen[0].title, QFileDialog::tr("Save As"));  // Qt's, none of ours
+  QCOMPARE(seen[0].title, QFileDialog::tr("Save As"));  // the platform's words
   QVERIFY(run.box);
   QCOMPARE(run.box->text, QString("Done."));
   const QString written = folder_->filePath("card.ini");
@@ -817,6 +818,14 @@ void TestForm1::realSaveDialog() {
   QCOMPARE(ReadAll(folder_->filePath("card.cfg")), Bytes(expected));
   QVERIFY2(!QFile::exists(folder_->filePath("card.cfg.ini")),
            "an extension added to a typed one");
+
+  // So is one in capitals, the name older tools gave the file on cards.
+  run = WorkModalWindows(click, answer(folder_->filePath("BOOT.INI")));
+  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
+  QVERIFY(run.box);
+  QCOMPARE(ReadAll(folder_->filePath("BOOT.INI")), Bytes(expected));
+  QVERIFY2(!QFile::exists(folder_->filePath("BOOT.INI.ini")),
+           "an extension added to a typed one in capitals");
 }
 
 void TestForm1::cancelWritesNothing() {

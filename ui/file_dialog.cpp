@@ -62,12 +62,11 @@ QFileDialog* CreateFileDialog(QWidget* parent, bool save) {
                              : QFileDialog::AcceptOpen);
   dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog->setNameFilter("Gp32 boot configuration (boot.ini)");
-  if (save) {
-    // A name typed without an extension gets ".ini": "boot" is written as
-    // boot.ini, the name the device reads.
-    dialog->setDefaultSuffix("ini");
-    dialog->setOption(QFileDialog::DontConfirmOverwrite);
-  }
+  // The platform's own words: Windows' dialog shows no title when given
+  // none.
+  dialog->setWindowTitle(save ? QFileDialog::tr("Save As")
+                              : QFileDialog::tr("Open"));
+  if (save) dialog->setOption(QFileDialog::DontConfirmOverwrite);
   return dialog;
 }
 
@@ -99,7 +98,16 @@ QString AskFileNameWithDialog(QWidget* parent, TFileNameQuestion question,
   }
   if (result != QDialog::Accepted) return QString();
   const QStringList files = dialog->selectedFiles();
-  return files.isEmpty() ? QString() : files.first();
+  if (files.isEmpty()) return QString();
+  return save ? WithIniExtension(files.first()) : files.first();
+}
+
+QString WithIniExtension(const QString& fileName) {
+  // Not the dialogs' default suffix: some compare it with the extension
+  // typed by case, and write "BOOT.INI.ini" beside the card's BOOT.INI.
+  const QString name = QFileInfo(fileName).fileName();
+  if (name.isEmpty() || name.contains('.')) return fileName;
+  return fileName + ".ini";
 }
 
 }  // namespace quillon

@@ -27,6 +27,11 @@ enum class TFileNameQuestion { kSave, kOpen };
 QString AskFileNameWithDialog(QWidget* parent, TFileNameQuestion question,
                               const QString& proposed, QFileDialog** shown);
 
+// The name a user confirmed in the save dialog, as it is written: one with
+// no extension gets ".ini" ("boot" is written as boot.ini, the name the
+// device reads); any other is kept as confirmed, whatever its case.
+QString WithIniExtension(const QString& fileName);
+
 }  // namespace quillon
 
 #endif  // QUILLON_UI_FILE_DIALOG_H_
