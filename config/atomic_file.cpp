@@ -279,7 +279,9 @@ void ReplaceFileAtomically(const std::filesystem::path& target,
   const bool replacing = status.kind != TFileKind::kMissing;
   if (status.kind == TFileKind::kDirectory) Check(IsFolderCode(), "status");
   // A rename would replace a device, a pipe or a socket too.
-  if (status.kind == TFileKind::kOther) Check(AccessDeniedCode(), "status");
+  if (replacing && status.kind != TFileKind::kRegular) {
+    Check(AccessDeniedCode(), "status");
+  }
   // A rename would replace a read-only file too; writing in place would not.
   if (replacing) Check(fs.CheckWritable(resolved), "access");
 

@@ -161,7 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadPathCase{"MissingFolder", L"missing\\boot.ini", ERROR_PATH_NOT_FOUND,
                     "Nom de fichier incorrect"},
         BadPathCase{"WildcardInName", L"boot?.ini", ERROR_INVALID_NAME,
-                    "Nom de fichier incorrect"}),
+                    "Nom de fichier incorrect"},
+        // A device, never opened: a serial port can wait for good.
+        BadPathCase{"DeviceName", L"Aux.ini", ERROR_ACCESS_DENIED, kDenied}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Folder names beyond ASCII, one of them outside every Western code page:

@@ -43,11 +43,12 @@ inline constexpr std::size_t kMaxBootIniSize = std::size_t{128} << 20;
 TBootConfig ParseBootIni(std::string_view bytes);
 
 // Reads and parses the file at `path`: TIoFailure when a file step fails,
-// TMalformedBootIni when it is no boot.ini or larger than `maxSize` bytes
-// (refused before it is read, or for a file without a size, once more than
-// `maxSize` bytes have come). It keeps no state between calls: calls on
-// several threads at once are safe where `fs` allows it, as the real one
-// does.
+// TMalformedBootIni when it is no boot.ini, no regular file ("it is a
+// device", "it is a pipe"...: refused unread, never waited on), or larger
+// than `maxSize` bytes (refused before it is read, or, for a file that says
+// it is smaller than it is, once more than `maxSize` bytes have come).
+// It keeps no state between calls: calls on several threads at once are
+// safe where `fs` allows it, as the real one does.
 TBootConfig ReadBootIni(const std::filesystem::path& path,
                         TFileSystem& fs = RealFileSystem(),
                         std::size_t maxSize = kMaxBootIniSize);

@@ -39,6 +39,22 @@ std::string SizeText(std::size_t size) {
   return std::to_string(size) + (size == 1 ? " byte" : " bytes");
 }
 
+// What a name that is no file names, as the refusal says it.
+std::string KindText(TFileKind kind) {
+  switch (kind) {
+    case TFileKind::kDirectory:
+      return "it is a folder";
+    case TFileKind::kDevice:
+      return "it is a device";
+    case TFileKind::kPipe:
+      return "it is a pipe";
+    case TFileKind::kSocket:
+      return "it is a socket";
+    default:
+      return "it is not a file";
+  }
+}
+
 [[noreturn]] void Refuse(const std::string& where) {
   throw TMalformedBootIni(where);
 }
@@ -111,10 +127,13 @@ TBootConfig ParseBootIni(std::string_view bytes) {
 TBootConfig ReadBootIni(const std::filesystem::path& path, TFileSystem& fs,
                         std::size_t maxSize) {
   std::string bytes;
+  TFileKind kind = TFileKind::kMissing;
   bool tooLarge = false;
-  if (const int error = ReadFileUpTo(path, maxSize, &bytes, &tooLarge, fs)) {
+  if (const int error =
+          ReadFileUpTo(path, maxSize, &bytes, &kind, &tooLarge, fs)) {
     throw TIoFailure(error, "read");
   }
+  if (kind != TFileKind::kRegular) Refuse(KindText(kind));
   if (tooLarge) {
     Refuse("the file is larger than " + SizeText(maxSize) +
            ", the most a boot.ini may hold");

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,7 +20,9 @@
 #else
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -374,6 +379,23 @@ TEST_F(ReadBootIniSizeTest, UnsizedFileIsCutAtTheBound) {
   EXPECT_EQ(kBound + 1, cut.bytes) << "read past the bound";
 }
 
+#ifndef _WIN32
+// Linux's /proc says its files are empty; this one holds a line for each
+// mapping of the process, many more than 100 bytes.
+TEST_F(ReadBootIniSizeTest, ProcFileIsCutAtTheBound) {
+  TCountingReads files(false);
+  try {
+    ReadBootIni("/proc/self/maps", files, 100);
+    ADD_FAILURE() << "read /proc/self/maps whole";
+  } catch (const TMalformedBootIni& refused) {
+    EXPECT_STREQ(
+        "the file is larger than 100 bytes, the most a boot.ini may hold",
+        refused.what());
+  }
+  EXPECT_EQ(101u, files.bytes);
+}
+#endif
+
 // ---------------------------------------------------------------------------
 // I/O failures, real ones.
 
@@ -400,16 +422,184 @@ TEST_F(ReadBootIniFailureTest, MissingFile) {
   EXPECT_STREQ("Fichier introuvable", failure.what());
 }
 
-TEST_F(ReadBootIniFailureTest, AFolder) {
-  fs::create_directory(folder_ / "boot.ini");
-  const TIoFailure failure = ExpectFailure(folder_ / "boot.ini");
+// ---------------------------------------------------------------------------
+// Names that are no regular file: refused unread, and at once, whatever
+// waits behind them.
+
+struct NotAFileCase {
+  const char* label;
+  // Makes the thing in `folder` and returns its path; what must stay open
+  // meanwhile (a pipe's writer) goes to `keep`.
+  fs::path (*make)(const fs::path& folder, std::vector<TFileHandle>* keep);
+  const char* refusal;
+};
+
+void PrintTo(const NotAFileCase& c, std::ostream* os) { *os << c.label; }
+
+void CloseKept(TFileHandle handle) {
 #ifdef _WIN32
-  EXPECT_EQ(ERROR_ACCESS_DENIED, failure.code());
+  ::CloseHandle(reinterpret_cast<HANDLE>(handle));
 #else
-  EXPECT_EQ(EISDIR, failure.code());
+  ::close(static_cast<int>(handle));
 #endif
-  EXPECT_STREQ(kDenied, failure.what());
 }
+
+class NotAFileTest : public TempFolderTest,
+                     public ::testing::WithParamInterface<NotAFileCase> {
+ protected:
+  void TearDown() override {
+    for (TFileHandle handle : keep_) CloseKept(handle);
+    TempFolderTest::TearDown();
+  }
+
+  std::vector<TFileHandle> keep_;
+};
+
+TEST_P(NotAFileTest, IsRefusedUnreadAndAtOnce) {
+  const NotAFileCase& c = GetParam();
+  const fs::path path = c.make(folder_, &keep_);
+  ASSERT_FALSE(path.empty()) << "cannot make the case";
+  TRecordingFileSystem files(folder_);
+  auto reading = std::async(std::launch::async, [&]() -> std::string {
+    try {
+      ReadBootIni(path, files);
+      return "read as a boot.ini";
+    } catch (const TMalformedBootIni& refused) {
+      return refused.what();
+    } catch (const TIoFailure& failure) {
+      return "I/O failure at " + failure.step() + ": " + failure.what();
+    }
+  });
+  // A deadline for a read that waits, so that it fails instead of hanging.
+  if (reading.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    ADD_FAILURE() << "still reading after 30 s";
+    for (TFileHandle handle : keep_) CloseKept(handle);  // Its end of file.
+    keep_.clear();
+  }
+  EXPECT_EQ(c.refusal, reading.get());
+  ASSERT_EQ(1u, files.calls().size())
+      << "read, or left open: " << testing::PrintToString(files.calls());
+  EXPECT_TRUE(files.calls()[0].starts_with("open for reading"))
+      << files.calls()[0];
+}
+
+fs::path MakeFolder(const fs::path& folder, std::vector<TFileHandle>*) {
+  fs::create_directory(folder / "boot.ini");
+  return folder / "boot.ini";
+}
+
+#ifdef _WIN32
+
+bool UnderWine() {
+  return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"),
+                          "wine_get_version") != nullptr;
+}
+
+// A named pipe whose server never writes.
+fs::path MakeSilentPipe(const fs::path&, std::vector<TFileHandle>* keep) {
+  std::random_device device;
+  const std::wstring name =
+      L"\\\\.\\pipe\\quillon-test-" + std::to_wstring(device());
+  HANDLE server =
+      ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND,
+                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+  if (server == INVALID_HANDLE_VALUE) return {};
+  keep->push_back(reinterpret_cast<TFileHandle>(server));
+  return name;
+}
+
+std::vector<NotAFileCase> NotAFileCases() {
+  std::vector<NotAFileCase> cases = {
+      {"Folder", MakeFolder, "it is a folder"},
+      {"SilentPipe", MakeSilentPipe, "it is a pipe"},
+      // Refused by the name alone: opened, the missing folder would fail.
+      {"DeviceNameInAMissingFolder",
+       [](const fs::path& folder, std::vector<TFileHandle>*) {
+         return folder / L"missing" / L"Com1.ini";
+       },
+       "it is a device"},
+      {"DeviceNameWithSpaces",
+       [](const fs::path& folder, std::vector<TFileHandle>*) {
+         return folder / L"aux .boot.ini";
+       },
+       "it is a device"},
+  };
+  if (UnderWine()) {
+    // Linux's endless device through Wine, a device by its handle's type.
+    cases.push_back({"LinuxDevZero",
+                     [](const fs::path&, std::vector<TFileHandle>*) {
+                       return fs::path(L"Z:\\dev\\zero");
+                     },
+                     "it is a device"});
+  }
+  return cases;
+}
+
+#else
+
+// A FIFO, with `writer` set a writer that never writes.
+fs::path MakeFifo(const fs::path& folder, std::vector<TFileHandle>* keep,
+                  bool writer) {
+  const fs::path path = folder / "boot.ini";
+  if (::mkfifo(path.c_str(), 0644) != 0) return {};
+  if (writer) {
+    // Read and write: no open of one end waits for the other.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return {};
+    keep->push_back(fd);
+  }
+  return path;
+}
+
+fs::path MakeSocket(const fs::path& folder, std::vector<TFileHandle>* keep) {
+  const fs::path path = folder / "boot.ini";
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return {};
+  keep->push_back(fd);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  if (path.native().size() >= sizeof address.sun_path) return {};
+  path.native().copy(address.sun_path, path.native().size());
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) !=
+          0 ||
+      ::listen(fd, 1) != 0) {
+    return {};
+  }
+  return path;
+}
+
+std::vector<NotAFileCase> NotAFileCases() {
+  return {
+      {"Folder", MakeFolder, "it is a folder"},
+      {"DevZero",
+       [](const fs::path&, std::vector<TFileHandle>*) {
+         return fs::path("/dev/zero");
+       },
+       "it is a device"},
+      {"DevNull",
+       [](const fs::path&, std::vector<TFileHandle>*) {
+         return fs::path("/dev/null");
+       },
+       "it is a device"},
+      {"FifoWithoutWriter",
+       [](const fs::path& folder, std::vector<TFileHandle>* keep) {
+         return MakeFifo(folder, keep, false);
+       },
+       "it is a pipe"},
+      {"FifoWithSilentWriter",
+       [](const fs::path& folder, std::vector<TFileHandle>* keep) {
+         return MakeFifo(folder, keep, true);
+       },
+       "it is a pipe"},
+      {"Socket", MakeSocket, "it is a socket"},
+  };
+}
+
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NotAFileTest,
+                         ::testing::ValuesIn(NotAFileCases()),
+                         [](const auto& info) { return info.param.label; });
 
 // Each OS call of the reader fails in turn, on a good boot.ini: the
 // failure carries its code, whatever came before it is dropped, and no file
@@ -520,30 +710,6 @@ TEST_F(ReadBootIniFailureTest, FileThisUserMayNotRead) {
   if (WEXITSTATUS(status) == 255) GTEST_SKIP() << "cannot drop privileges";
   EXPECT_EQ(0, WEXITSTATUS(status))
       << "1: another failure than access denied, 2: no I/O failure";
-}
-
-TEST_F(ReadBootIniFailureTest, EndlessDeviceIsRefusedAtTheLimit) {
-  TCountingReads files(false);
-  try {
-    ReadBootIni("/dev/zero", files, 1000);
-    ADD_FAILURE() << "read /dev/zero";
-  } catch (const TMalformedBootIni& refused) {
-    EXPECT_STREQ(
-        "the file is larger than 1000 bytes, the most a boot.ini may hold",
-        refused.what());
-  }
-  EXPECT_EQ(1001u, files.bytes);
-}
-
-TEST_F(ReadBootIniFailureTest, PipeWithoutWriterDoesNotWait) {
-  const fs::path path = folder_ / "boot.ini";
-  ASSERT_EQ(0, ::mkfifo(path.c_str(), 0644));
-  try {
-    ReadBootIni(path);
-    ADD_FAILURE() << "read a pipe";
-  } catch (const TMalformedBootIni& refused) {
-    EXPECT_STREQ("the file is empty", refused.what());
-  }
 }
 
 #endif

@@ -8,14 +8,12 @@ namespace quillon {
 
 namespace {
 
-// The first read of a file whose size the OS does not report.
-constexpr std::size_t kFirstChunk = 64 * 1024;
+// How far a buffer grows at least, once a file holds more than it said.
+constexpr std::size_t kMinChunk = 64 * 1024;
 
-int ReadUpTo(TFileSystem& fs, TFileHandle handle, const TFileStatus& status,
+int ReadUpTo(TFileSystem& fs, TFileHandle handle, std::uint64_t fileSize,
              std::size_t limit, std::string* bytes, bool* tooLarge) {
-  const bool sized = status.kind == TFileKind::kRegular;
-  const std::uint64_t fileSize = status.size;
-  if (sized && fileSize > limit) {
+  if (fileSize > limit) {
     *tooLarge = true;
     return 0;
   }
@@ -23,9 +21,7 @@ int ReadUpTo(TFileSystem& fs, TFileHandle handle, const TFileStatus& status,
   // to its end and a full buffer means more than `limit`.
   const std::size_t most =
       limit == std::numeric_limits<std::size_t>::max() ? limit : limit + 1;
-  std::string buffer(sized ? static_cast<std::size_t>(fileSize) + 1
-                           : std::min(kFirstChunk, most),
-                     '\0');
+  std::string buffer(static_cast<std::size_t>(fileSize) + 1, '\0');
   std::size_t used = 0;
   for (;;) {
     if (used == buffer.size()) {
@@ -33,7 +29,7 @@ int ReadUpTo(TFileSystem& fs, TFileHandle handle, const TFileStatus& status,
         *tooLarge = true;
         return 0;
       }
-      buffer.resize(std::min(std::max(2 * used, kFirstChunk), most));
+      buffer.resize(std::min(std::max(2 * used, kMinChunk), most));
     }
     std::size_t got = 0;
     if (const int error = fs.Read(handle, used, buffer.data() + used,
@@ -52,7 +48,8 @@ int ReadUpTo(TFileSystem& fs, TFileHandle handle, const TFileStatus& status,
 }  // namespace
 
 int ReadFileUpTo(const std::filesystem::path& path, std::size_t limit,
-                 std::string* bytes, bool* tooLarge, TFileSystem& fs) {
+                 std::string* bytes, TFileKind* kind, bool* tooLarge,
+                 TFileSystem& fs) {
   bytes->clear();
   *tooLarge = false;
   TFileHandle handle = 0;
@@ -60,7 +57,10 @@ int ReadFileUpTo(const std::filesystem::path& path, std::size_t limit,
   if (const int error = fs.OpenForReading(path, &handle, &status)) {
     return error;
   }
-  int error = ReadUpTo(fs, handle, status, limit, bytes, tooLarge);
+  *kind = status.kind;
+  // Nothing else was left open.
+  if (status.kind != TFileKind::kRegular) return 0;
+  int error = ReadUpTo(fs, handle, status.size, limit, bytes, tooLarge);
   if (const int closing = fs.Close(handle); error == 0) {
     error = closing;
   }

@@ -14,12 +14,15 @@
 
 namespace quillon {
 
-// Reads the file at `path` into `bytes`. A file that holds more than
-// `limit` bytes sets `tooLarge` and leaves `bytes` empty: one whose size
-// the OS reports is refused before any byte is read, and one without a size
-// (a device, a pipe) after `limit` + 1 bytes.
+// Reads the regular file at `path` into `bytes`. `kind` says what `path`
+// names; anything but a regular file (a folder, a device, a pipe, a socket)
+// is left unread, never waited on, with `bytes` empty. A file that holds
+// more than `limit` bytes sets `tooLarge` and leaves `bytes` empty: refused
+// before any byte is read when its size says so, and otherwise (a file
+// that grew, or that says it is smaller than it is, as Linux's /proc does)
+// once `limit` + 1 bytes have come.
 int ReadFileUpTo(const std::filesystem::path& path, std::size_t limit,
-                 std::string* bytes, bool* tooLarge,
+                 std::string* bytes, TFileKind* kind, bool* tooLarge,
                  TFileSystem& fs = RealFileSystem());
 
 }  // namespace quillon

@@ -19,7 +19,17 @@
 
 namespace quillon {
 
-enum class TFileKind { kMissing, kRegular, kDirectory, kOther };
+// kOther is what fits none of the others (on POSIX a symbolic link, which
+// Status does not follow).
+enum class TFileKind {
+  kMissing,
+  kRegular,
+  kDirectory,
+  kDevice,
+  kPipe,
+  kSocket,
+  kOther
+};
 
 struct TFileStatus {
   TFileKind kind = TFileKind::kMissing;
@@ -82,14 +92,16 @@ class TFileSystem {
   // position per handle that reads must not share. Closed with Close.
   virtual int OpenUncached(const std::filesystem::path& path,
                            TFileHandle* reader) = 0;
-  // Opens the existing file `path` (following links) for reading what it
-  // holds, without waiting for it: a pipe without a writer then reads as
-  // empty. `status` says what it is, and the size of a regular file.
-  // Closed with Close.
+  // Opens the existing regular file `path` (following links) for reading,
+  // and says in `status` what `path` names, with the size of a regular file.
+  // Anything else (a folder, a device, a pipe, a socket) is not left open:
+  // success, with `reader` not set, for the caller to refuse. It never
+  // waits: not for a pipe's writer, not for a device (Windows opens no
+  // device name such as AUX or COM1.txt at all). Closed with Close.
   virtual int OpenForReading(const std::filesystem::path& path,
                              TFileHandle* reader, TFileStatus* status) = 0;
-  // Reads up to `size` bytes at `offset` (a pipe or device ignores it);
-  // `read` is 0 at the end of the file. From a reader of OpenUncached,
+  // Reads up to `size` bytes at `offset`; `read` is 0 at the end of the
+  // file. From a reader of OpenUncached,
   // `data` and `size` are multiples of kReadAlignment, and so is `offset`
   // unless the end has been reached.
   virtual int Read(TFileHandle reader, std::uint64_t offset, char* data,

@@ -34,11 +34,18 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+TFileKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return TFileKind::kRegular;
+  if (S_ISDIR(mode)) return TFileKind::kDirectory;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return TFileKind::kDevice;
+  if (S_ISFIFO(mode)) return TFileKind::kPipe;
+  if (S_ISSOCK(mode)) return TFileKind::kSocket;
+  return TFileKind::kOther;
+}
+
 TFileStatus StatusOf(const struct stat& st) {
   TFileStatus status;
-  status.kind = S_ISREG(st.st_mode)   ? TFileKind::kRegular
-                : S_ISDIR(st.st_mode) ? TFileKind::kDirectory
-                                      : TFileKind::kOther;
+  status.kind = KindOf(st.st_mode);
   status.permissions = st.st_mode & 07777;
   if (S_ISREG(st.st_mode)) status.size = static_cast<std::uint64_t>(st.st_size);
   return status;
@@ -188,11 +195,22 @@ class TPosixFileSystem final : public TFileSystem {
   int OpenForReading(const std::filesystem::path& path, TFileHandle* reader,
                      TFileStatus* status) override {
     int fd = -1;
-    // O_NONBLOCK: a pipe without a writer reads as empty instead of waiting.
+    // Nothing waits: O_NONBLOCK opens a pipe without a writer, and a serial
+    // line without its carrier; O_NOCTTY keeps a terminal from becoming
+    // ours.
     int error = RetryEintr([&] {
-      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+      fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
       return fd;
     });
+    if (error == ENXIO || error == ENODEV) {
+      // A socket cannot be opened at all, nor a device without its driver
+      // or hardware: still no file, and said so.
+      struct stat st;
+      if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        *status = StatusOf(st);
+        return 0;
+      }
+    }
     if (error != 0) return error;
     struct stat st;
     if (::fstat(fd, &st) != 0) {
@@ -201,6 +219,18 @@ class TPosixFileSystem final : public TFileSystem {
       return error;
     }
     *status = StatusOf(st);
+    if (status->kind != TFileKind::kRegular) {
+      ::close(fd);
+      return 0;
+    }
+    // A regular file is read as any other: some file systems pass the flag
+    // on to their reads.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      error = errno;
+      ::close(fd);
+      return error;
+    }
     *reader = fd;
     return 0;
   }
@@ -211,10 +241,6 @@ class TPosixFileSystem final : public TFileSystem {
     int error = RetryEintr([&] {
       count = ::pread(static_cast<int>(reader), data, size,
                       static_cast<off_t>(offset));
-      // A pipe has no offsets: it is read where it is.
-      if (count < 0 && errno == ESPIPE) {
-        count = ::read(static_cast<int>(reader), data, size);
-      }
       return count;
     });
     *read = error == 0 ? static_cast<std::size_t>(count) : 0;

@@ -3,6 +3,7 @@
 
 #include "config/file_system.h"
 #include "config/long_path_win.h"
+#include "config/windows_device_name.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -114,6 +115,12 @@ class TWindowsFileSystem final : public TFileSystem {
   }
 
   int Status(const std::filesystem::path& path, TFileStatus* status) override {
+    // Never asked of the system: it would open the device.
+    if (IsWindowsDeviceName(path.native())) {
+      *status = {};
+      status->kind = TFileKind::kDevice;
+      return 0;
+    }
     DWORD attributes = ::GetFileAttributesW(Win32Path(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       // A missing folder is ERROR_PATH_NOT_FOUND: a failure, not a new file.
@@ -122,9 +129,10 @@ class TWindowsFileSystem final : public TFileSystem {
       *status = {};
       return 0;
     }
-    status->kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? TFileKind::kDirectory
-                   : (attributes & FILE_ATTRIBUTE_DEVICE)  ? TFileKind::kOther
-                                                           : TFileKind::kRegular;
+    status->kind = (attributes & FILE_ATTRIBUTE_DIRECTORY)
+                       ? TFileKind::kDirectory
+                   : (attributes & FILE_ATTRIBUTE_DEVICE) ? TFileKind::kDevice
+                                                          : TFileKind::kRegular;
     status->permissions = attributes;
     return 0;
   }
@@ -256,28 +264,52 @@ class TWindowsFileSystem final : public TFileSystem {
 
   int OpenForReading(const std::filesystem::path& path, TFileHandle* reader,
                      TFileStatus* status) override {
-    // Shared for everything: another program may hold the file open, even
-    // for writing, and it is still read.
-    HANDLE file =
-        ::CreateFileW(Win32Path(path).c_str(), GENERIC_READ,
-                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return LastError();
     *status = {};
-    status->kind = TFileKind::kOther;
-    if (::GetFileType(file) == FILE_TYPE_DISK) {
-      BY_HANDLE_FILE_INFORMATION info;
-      if (!::GetFileInformationByHandle(file, &info)) {
-        const int error = LastError();
-        ::CloseHandle(file);
-        return error;
+    // Refused by its name, unopened: opening a serial port or a printer can
+    // wait for good.
+    if (IsWindowsDeviceName(path.native())) {
+      status->kind = TFileKind::kDevice;
+      return 0;
+    }
+    // Shared for everything: another program may hold the file open, even
+    // for writing, and it is still read. Overlapped, so that nothing on the
+    // handle waits unasked; backup semantics, so that a folder opens and
+    // says what it is.
+    HANDLE file = ::CreateFileW(
+        Win32Path(path).c_str(), GENERIC_READ,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_OVERLAPPED | FILE_FLAG_BACKUP_SEMANTICS,
+        nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LastError();
+    int error = 0;
+    switch (::GetFileType(file)) {
+      case FILE_TYPE_DISK: {
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!::GetFileInformationByHandle(file, &info)) {
+          error = LastError();
+          break;
+        }
+        status->kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                           ? TFileKind::kDirectory
+                           : TFileKind::kRegular;
+        status->permissions = info.dwFileAttributes;
+        status->size =
+            (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+        break;
       }
-      status->kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                         ? TFileKind::kDirectory
-                         : TFileKind::kRegular;
-      status->permissions = info.dwFileAttributes;
-      status->size =
-          (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+      case FILE_TYPE_CHAR:
+        status->kind = TFileKind::kDevice;
+        break;
+      case FILE_TYPE_PIPE:  // Sockets too.
+        status->kind = TFileKind::kPipe;
+        break;
+      default:
+        status->kind = TFileKind::kOther;
+        break;
+    }
+    if (error != 0 || status->kind != TFileKind::kRegular) {
+      ::CloseHandle(file);
+      return error;
     }
     *reader = reinterpret_cast<TFileHandle>(file);
     return 0;
@@ -294,10 +326,16 @@ class TWindowsFileSystem final : public TFileSystem {
             AsHandle(reader), data,
             static_cast<DWORD>(std::min<std::size_t>(size, 0x40000000u)), &got,
             &at)) {
-      // A pipe's writer that has gone is its end of file.
-      const int error = LastError();
-      return error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE ? 0
-                                                                     : error;
+      int error = LastError();
+      // A reader of OpenForReading is overlapped: its read is waited for
+      // here.
+      if (error == ERROR_IO_PENDING) {
+        error = ::GetOverlappedResult(AsHandle(reader), &at, &got, TRUE)
+                    ? 0
+                    : LastError();
+      }
+      if (error == ERROR_HANDLE_EOF) return 0;
+      if (error != 0) return error;
     }
     *read = got;
     return 0;
