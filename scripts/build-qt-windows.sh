@@ -115,7 +115,7 @@ main() {
   step "unpacking Debian's qt6-base source" \
     dpkg-source -x "$work"/qt6-base_*.dsc "$work/src"
 
-  # Our one change to Qt. A top-level window's first show probes the GPU
+  # A top-level window's first show probes the GPU
   # (GpuDescription::detect(): Direct3D 9, and under Wine Mesa, LLVM and
   # Vulkan, half a second and 85 MiB) to place OpenGL windows on the screen
   # of a hybrid-graphics machine's GPU (QTBUG-50371). Only windows that draw
@@ -138,6 +138,27 @@ main() {
 EOF
   step "patching Qt" patch -d "$work/src" -p1 --forward --batch \
     -i "$work/qt-gl-screen.patch"
+
+  # The file dialog stores its history, last folder and view in the user's
+  # settings (on Windows, the registry key HKCU\Software\QtProject) when
+  # it is destroyed. The program this Qt is built for keeps nothing between
+  # runs.
+  cat >"$work/qt-file-dialog-settings.patch" <<'EOF'
+--- a/src/widgets/dialogs/qfiledialog.cpp
++++ b/src/widgets/dialogs/qfiledialog.cpp
+@@ -2784,6 +2784,9 @@
+ void QFileDialogPrivate::saveSettings()
+ {
+     Q_Q(QFileDialog);
++    // This Qt's one program keeps nothing between runs.
++    if (true)
++        return;
+     QSettings settings(QSettings::UserScope, "QtProject"_L1);
+     settings.beginGroup("FileDialog"_L1);
+ 
+EOF
+  step "patching Qt" patch -d "$work/src" -p1 --forward --batch \
+    -i "$work/qt-file-dialog-settings.patch"
 
   cat >"$work/toolchain.cmake" <<'EOF'
   set(CMAKE_SYSTEM_NAME Windows)
