@@ -303,7 +303,7 @@ void TestForm1Open::failedOpenChangesNothing_data() {
   const std::string good = quillon::FormatBootIni(EveryFieldChanged());
   QTest::newRow("missing file") << QByteArray() << "Fichier introuvable.";
   QTest::newRow("a folder")
-      << QByteArray() << QString::fromUtf8("Accès au fichier refusé.");
+      << QByteArray() << "@ is not a boot.ini: it is a folder.";
   QTest::newRow("too large")
       << QByteArray()
       << "@ is not a boot.ini: the file is larger than 512 KiB, "
