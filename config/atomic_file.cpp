@@ -50,9 +50,23 @@ constexpr int kMaxLinks = 40;
 // Large enough that the read-back costs little more than the reads.
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 
+// The kernel would refuse to open through a link that another user planted
+// in a shared folder (MayFollowLink), but the links here are followed by
+// hand, and the rename would never ask it: the rule is applied here, as
+// access denied, before anything is written.
+void CheckMayFollow(TFileSystem& fs, const std::filesystem::path& link) {
+  // "." of the folder: the folder itself, even when its name is a link.
+  TFileStatus folder;
+  Check(fs.Status(link.parent_path() / ".", &folder), "resolve");
+  TFileStatus status;
+  Check(fs.Status(link, &status), "resolve");
+  if (!MayFollowLink(status, folder)) Check(AccessDeniedCode(), "resolve");
+}
+
 // The file that `path` finally names once every symbolic link in its last
 // component is followed, whether or not that file exists: a dangling link
-// names the file to create. More than kMaxLinks links is a loop.
+// names the file to create. A relative link is read from its own folder.
+// More than kMaxLinks links is a loop.
 std::filesystem::path ResolveLinks(TFileSystem& fs,
                                    const std::filesystem::path& path) {
   std::filesystem::path current = path;
@@ -62,6 +76,7 @@ std::filesystem::path ResolveLinks(TFileSystem& fs,
     Check(fs.ReadLink(current, &isLink, &next), "resolve");
     if (!isLink) return current;
     if (hops == kMaxLinks) Check(LinkLoopCode(), "resolve");
+    CheckMayFollow(fs, current);
     current = next.is_absolute() ? next : current.parent_path() / next;
   }
 }

@@ -25,7 +25,10 @@
 //
 // The target's rules:
 // - a symbolic link is followed, up to 40 links: the file it finally names
-//   is replaced (or created, for a dangling link), the link stays;
+//   is replaced (or created, for a dangling link), the link stays; on
+//   POSIX, one in a sticky, world-writable folder only when the writer or
+//   the folder's owner owns it, as the kernel's fs.protected_symlinks has
+//   it: another user's fails with access denied;
 // - an existing target must be a regular file this process may write; a
 //   read-only one fails with access denied, a folder with the platform's
 //   code for it;

@@ -33,40 +33,6 @@ namespace fs = std::filesystem;
 const std::string kOld = "old boot.ini, which must survive";
 const std::string kNew = "the new content";
 
-// Runs `body` in a forked child and returns what it reported: "" for
-// success, "SKIP..." when the child could not set the case up, or a failure
-// description. gtest assertions cannot cross the fork, hence the text.
-std::string InChild(const std::function<std::string()>& body) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return "pipe failed";
-  const pid_t pid = ::fork();
-  if (pid < 0) return "fork failed";
-  if (pid == 0) {
-    ::close(pipeFds[0]);
-    std::string report;
-    try {
-      report = body();
-    } catch (const std::exception& e) {
-      report = std::string("unexpected exception: ") + e.what();
-    }
-    ssize_t ignored = ::write(pipeFds[1], report.data(), report.size());
-    (void)ignored;
-    ::_exit(0);
-  }
-  ::close(pipeFds[1]);
-  std::string report;
-  char buffer[512];
-  ssize_t n;
-  while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) {
-    report.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status)) return "child crashed: " + report;
-  return report;
-}
-
 // Mounts a 64 KiB tmpfs over `folder` in a mount namespace of the calling
 // child's own, a card that fills up for real; "" on success, otherwise a
 // SKIP report.
@@ -77,19 +43,6 @@ std::string MountTinyCard(const std::filesystem::path& folder) {
     return std::string("SKIP: cannot mount a tmpfs: ") + std::strerror(errno);
   }
   return "";
-}
-
-// Root ignores file modes, so as root the body runs as "nobody".
-std::string AsUnprivilegedUser(const std::function<std::string()>& body) {
-  if (::geteuid() != 0) return body();
-  return InChild([&]() -> std::string {
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-        ::setresuid(65534, 65534, 65534) != 0) {
-      return std::string("SKIP: cannot drop privileges: ") +
-             std::strerror(errno);
-    }
-    return body();
-  });
 }
 
 // "" when the replacement fails with `code`, otherwise what went wrong.
@@ -104,11 +57,6 @@ std::string ExpectCode(const fs::path& target, const std::string& bytes,
            std::to_string(failure.code()) + " (" + failure.what() +
            "), expected " + std::to_string(code);
   }
-}
-
-void Report(const std::string& report) {
-  if (report.starts_with("SKIP")) GTEST_SKIP() << report;
-  EXPECT_EQ("", report);
 }
 
 mode_t ModeOf(const fs::path& path) {
@@ -192,6 +140,105 @@ TEST_F(PosixReplaceTest, SymlinkChainReplacesTheFileItNamesAndStays) {
   EXPECT_EQ((std::set<std::string>{"boot.ini", "first", "real.ini"}),
             ListFolder(folder_));
 }
+
+// Each link of a chain is read from its own folder: card/boot.ini names
+// ../real/link, which names "card.ini" beside itself, in real/.
+TEST_F(PosixReplaceTest, RelativeLinkChainAcrossFolders) {
+  fs::create_directory(folder_ / "card");
+  fs::create_directory(folder_ / "real");
+  WriteFile(folder_ / "real" / "card.ini", kOld);
+  fs::create_symlink("../real/link", folder_ / "card" / "boot.ini");
+  fs::create_symlink("card.ini", folder_ / "real" / "link");
+  ReplaceFileAtomically(folder_ / "card" / "boot.ini", kNew);
+  EXPECT_EQ(kNew, ReadFile(folder_ / "real" / "card.ini"));
+  EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(folder_ / "card"))
+      << "a new file beside the first link";
+  EXPECT_EQ((std::set<std::string>{"card.ini", "link"}),
+            ListFolder(folder_ / "real"));
+  EXPECT_TRUE(fs::is_symlink(folder_ / "card" / "boot.ini"));
+  EXPECT_TRUE(fs::is_symlink(folder_ / "real" / "link"));
+}
+
+// A link in a sticky, world-writable folder (as /tmp) that another user
+// planted there, naming the writer's own file: the kernel would refuse to
+// open through it (fs.protected_symlinks), and so does the writer, which
+// follows links itself. The writer is kUnprivilegedUser; the folder's owner
+// and the planter are users of their own.
+constexpr uid_t kFolderOwner = 4242;
+constexpr uid_t kPlanter = 4343;
+
+struct PlantedLinkCase {
+  const char* label;
+  mode_t folderMode;
+  uid_t linkOwner;
+  // Through a link of the writer's own, in the writer's own folder, first.
+  bool chained;
+  bool followed;
+};
+
+void PrintTo(const PlantedLinkCase& c, std::ostream* os) { *os << c.label; }
+
+class PlantedLinkTest : public PosixReplaceTest,
+                        public ::testing::WithParamInterface<PlantedLinkCase> {
+};
+
+TEST_P(PlantedLinkTest, IsFollowedOnlyWhereTheKernelWould) {
+  const PlantedLinkCase& c = GetParam();
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the other users";
+  const fs::path shared = folder_ / "shared";
+  const fs::path home = folder_ / "home";
+  fs::create_directory(shared);
+  fs::create_directory(home);
+  ASSERT_EQ(0, ::chmod(folder_.c_str(), 0755));
+  ASSERT_EQ(0, ::chown(shared.c_str(), kFolderOwner, kFolderOwner));
+  ASSERT_EQ(0, ::chmod(shared.c_str(), c.folderMode));
+  ASSERT_EQ(0, ::chown(home.c_str(), kUnprivilegedUser, kUnprivilegedUser));
+  const fs::path victim = home / "victim.ini";
+  WriteFile(victim, kOld);
+  ASSERT_EQ(0, ::chown(victim.c_str(), kUnprivilegedUser, kUnprivilegedUser));
+  const fs::path planted = shared / "boot.ini";
+  fs::create_symlink(victim, planted);
+  ASSERT_EQ(0, ::lchown(planted.c_str(), c.linkOwner, c.linkOwner));
+  fs::path target = planted;
+  if (c.chained) {
+    target = home / "boot.ini";
+    fs::create_symlink(planted, target);
+    ASSERT_EQ(0,
+              ::lchown(target.c_str(), kUnprivilegedUser, kUnprivilegedUser));
+  }
+
+  Report(AsUnprivilegedUser([&] {
+    if (!c.followed) return ExpectCode(target, kNew, EACCES);
+    try {
+      ReplaceFileAtomically(target, kNew);
+      return std::string();
+    } catch (const TIoFailure& failure) {
+      return "failed at " + failure.step() + ": " + failure.what();
+    }
+  }));
+  EXPECT_EQ(c.followed ? kNew : kOld, ReadFile(victim));
+  EXPECT_TRUE(fs::is_symlink(planted));
+  EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(shared));
+  const std::set<std::string> mine =
+      c.chained ? std::set<std::string>{"boot.ini", "victim.ini"}
+                : std::set<std::string>{"victim.ini"};
+  EXPECT_EQ(mine, ListFolder(home)) << "temporary file left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, PlantedLinkTest,
+    ::testing::Values(PlantedLinkCase{"AnotherUsersLink", 01777, kPlanter,
+                                      false, false},
+                      PlantedLinkCase{"AnotherUsersLinkFurtherDownAChain",
+                                      01777, kPlanter, true, false},
+                      PlantedLinkCase{"TheWritersOwnLink", 01777,
+                                      kUnprivilegedUser, false, true},
+                      PlantedLinkCase{"TheFolderOwnersLink", 01777,
+                                      kFolderOwner, false, true},
+                      PlantedLinkCase{"NotSticky", 0777, kPlanter, false, true},
+                      PlantedLinkCase{"StickyButNotWorldWritable", 01775,
+                                      kPlanter, false, true}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(PosixReplaceTest, DanglingSymlinkCreatesTheFileItNames) {
   fs::create_directory(folder_ / "card");
@@ -297,6 +344,8 @@ TEST_F(PosixReplaceTest, StepsRunInTheFolderOfTheFileALinkNames) {
   const std::string card = "link/../card/";
   const std::vector<std::string> expected = {
       "resolve link/boot.ini",
+      "status link/.",
+      "status link/boot.ini",
       "resolve " + card + "boot.ini",
       "status " + card + "boot.ini",
       "access " + card + "boot.ini",

@@ -19,11 +19,9 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -684,32 +682,18 @@ TEST_F(ReadBootIniFailureTest, FileThisUserMayNotRead) {
   WriteFile(path, kDefaultFile);
   ASSERT_EQ(0, ::chmod(path.c_str(), 0200));
   ASSERT_EQ(0, ::chmod(folder_.c_str(), 0777));
-  // Root reads any file: the read runs in a child as "nobody", which
-  // reports the code it met through its exit status.
-  const pid_t pid = ::fork();
-  ASSERT_LE(0, pid);
-  if (pid == 0) {
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 ||
-                             ::setresgid(65534, 65534, 65534) != 0 ||
-                             ::setresuid(65534, 65534, 65534) != 0)) {
-      ::_exit(255);
-    }
+  Report(AsUnprivilegedUser([&]() -> std::string {
     try {
       ReadBootIni(path);
+      return "read a file this user may not read";
     } catch (const TIoFailure& failure) {
-      ::_exit(failure.code() == EACCES && failure.what() == std::string(kDenied)
-                  ? 0
-                  : 1);
-    } catch (...) {
+      if (failure.code() == EACCES && failure.what() == std::string(kDenied)) {
+        return "";
+      }
+      return "failed with " + std::to_string(failure.code()) + " (" +
+             failure.what() + ")";
     }
-    ::_exit(2);
-  }
-  int status = 0;
-  ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
-  ASSERT_TRUE(WIFEXITED(status)) << "the reading child crashed";
-  if (WEXITSTATUS(status) == 255) GTEST_SKIP() << "cannot drop privileges";
-  EXPECT_EQ(0, WEXITSTATUS(status))
-      << "1: another failure than access denied, 2: no I/O failure";
+  }));
 }
 
 #endif

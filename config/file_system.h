@@ -40,6 +40,9 @@ struct TFileStatus {
   // since the file may change, and some files (Linux's /proc, some FUSE file
   // systems) hold more than they say.
   std::uint64_t size = 0;
+  // POSIX: the owner's user id, for the rule on links in shared folders
+  // (MayFollowLink). 0 on Windows.
+  std::uint32_t owner = 0;
 };
 
 // An open file: a file descriptor or a Windows HANDLE.
@@ -138,6 +141,14 @@ int FileExistsCode();    // EEXIST / ERROR_FILE_EXISTS
 int DiskFullCode();      // ENOSPC / ERROR_DISK_FULL
 int LinkLoopCode();      // ELOOP / ERROR_CANT_RESOLVE_FILENAME
 int BadDataCode();       // EIO / ERROR_CRC: the medium gave back other bytes
+
+// Whether the symbolic link with status `link` may be followed, found in
+// the folder with status `folder`. POSIX: Linux's rule (fs.protected_symlinks)
+// everywhere, whatever the system's setting: in a sticky, world-writable
+// folder (/tmp, a shared card's mount), where anyone may plant a link to
+// someone else's file, only a link owned by the effective user or by the
+// folder's owner. Windows has no such rule: always true.
+bool MayFollowLink(const TFileStatus& link, const TFileStatus& folder);
 
 // True for the codes a file system gives when it cannot hold permissions
 // (FAT, exFAT, many FUSE mounts): there is nothing to carry over.

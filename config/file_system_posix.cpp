@@ -47,6 +47,7 @@ TFileStatus StatusOf(const struct stat& st) {
   TFileStatus status;
   status.kind = KindOf(st.st_mode);
   status.permissions = st.st_mode & 07777;
+  status.owner = st.st_uid;
   if (S_ISREG(st.st_mode)) status.size = static_cast<std::uint64_t>(st.st_size);
   return status;
 }
@@ -336,6 +337,12 @@ int FileExistsCode() { return EEXIST; }
 int DiskFullCode() { return ENOSPC; }
 int LinkLoopCode() { return ELOOP; }
 int BadDataCode() { return EIO; }
+
+bool MayFollowLink(const TFileStatus& link, const TFileStatus& folder) {
+  constexpr std::uint32_t kShared = S_ISVTX | S_IWOTH;
+  if ((folder.permissions & kShared) != kShared) return true;
+  return link.owner == ::geteuid() || link.owner == folder.owner;
+}
 
 bool IsPermissionsUnsupportedCode(int code) {
   return code == ENOSYS || code == EPERM || code == ENOTSUP ||

@@ -428,6 +428,10 @@ int DiskFullCode() { return ERROR_DISK_FULL; }
 int LinkLoopCode() { return ERROR_CANT_RESOLVE_FILENAME; }
 int BadDataCode() { return ERROR_CRC; }
 
+bool MayFollowLink(const TFileStatus& /*link*/, const TFileStatus& /*folder*/) {
+  return true;
+}
+
 bool IsPermissionsUnsupportedCode(int code) {
   return code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED;
 }

@@ -12,12 +12,70 @@
 #endif
 #include <windows.h>
 #else
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstring>
 #endif
 
 namespace quillon {
 
 namespace fs = std::filesystem;
+
+#ifndef _WIN32
+std::string InChild(const std::function<std::string()>& body) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return "pipe failed";
+  const pid_t pid = ::fork();
+  if (pid < 0) return "fork failed";
+  if (pid == 0) {
+    ::close(pipeFds[0]);
+    std::string report;
+    try {
+      report = body();
+    } catch (const std::exception& e) {
+      report = std::string("unexpected exception: ") + e.what();
+    }
+    ssize_t ignored = ::write(pipeFds[1], report.data(), report.size());
+    (void)ignored;
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string report;
+  char buffer[512];
+  ssize_t n;
+  while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) {
+    report.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status)) return "child crashed: " + report;
+  return report;
+}
+
+std::string AsUnprivilegedUser(const std::function<std::string()>& body) {
+  if (::geteuid() != 0) return body();
+  return InChild([&]() -> std::string {
+    if (::setgroups(0, nullptr) != 0 ||
+        ::setresgid(kUnprivilegedUser, kUnprivilegedUser, kUnprivilegedUser) !=
+            0 ||
+        ::setresuid(kUnprivilegedUser, kUnprivilegedUser, kUnprivilegedUser) !=
+            0) {
+      return std::string("SKIP: cannot drop privileges: ") +
+             std::strerror(errno);
+    }
+    return body();
+  });
+}
+
+void Report(const std::string& report) {
+  if (report.starts_with("SKIP")) GTEST_SKIP() << report;
+  EXPECT_EQ("", report);
+}
+#endif
 
 int InjectedCode() {
 #ifdef _WIN32

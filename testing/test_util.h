@@ -9,7 +9,9 @@
 #include "config/io_failure.h"
 #include "testing/forwarding_file_system.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -37,6 +39,23 @@ std::set<std::string> ListFolder(const std::filesystem::path& folder);
 TIoFailure ExpectReplaceFailure(const std::filesystem::path& target,
                                 std::string_view bytes,
                                 TFileSystem& fs = RealFileSystem());
+
+#ifndef _WIN32
+// Runs `body` in a forked child and returns what it reported: "" for
+// success, "SKIP..." when the child could not set the case up, or a failure
+// description. GoogleTest's assertions cannot cross the fork, hence the text.
+std::string InChild(const std::function<std::string()>& body);
+
+// The user that AsUnprivilegedUser becomes: "nobody", uid and gid 65534.
+inline constexpr std::uint32_t kUnprivilegedUser = 65534;
+
+// Root ignores file modes, so as root the body runs as kUnprivilegedUser,
+// without groups, in a child (InChild); as anyone else, as it is.
+std::string AsUnprivilegedUser(const std::function<std::string()>& body);
+
+// A child's report as the test's outcome: skipped, passed, or failed.
+void Report(const std::string& report);
+#endif
 
 // The code of an injected failure: EIO / ERROR_IO_DEVICE.
 int InjectedCode();
