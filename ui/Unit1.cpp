@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -25,6 +24,7 @@
 #include "ui/boot_text_edit.h"
 #include "ui/card_work.h"
 #include "ui/error_display.h"
+#include "ui/file_drop.h"
 #include "ui/native_path.h"
 #include "ui/radio_group.h"
 #include "ui/scroll_bar.h"
@@ -112,27 +112,6 @@ constexpr std::size_t kLargestShownBootIni = std::size_t{512} << 10;
 static_assert(kLargestShownBootIni >=
               20 + 2 * kCustomEntries * std::size_t{kLongestText} + 4);
 
-// The one local file that a drag carries: its name as Qt shows it and its
-// exact name, or an empty name.
-struct TDraggedFile {
-  QString fileName;
-  std::filesystem::path native;
-};
-
-TDraggedFile DraggedFile(const QMimeData* mime) {
-  if (mime == nullptr || !mime->hasUrls()) return {};
-  const QList<QUrl> urls = mime->urls();
-  if (urls.size() != 1 || !urls.first().isLocalFile()) return {};
-  TDraggedFile file{urls.first().toLocalFile(), {}};
-  // The list as it came, for the bytes that QUrl cannot hold.
-  for (const QByteArray& line : mime->data("text/uri-list").split('\n')) {
-    if (line.trimmed().isEmpty() || line.startsWith('#')) continue;
-    file.native = NativePathOfUri(line);
-    break;
-  }
-  return file;
-}
-
 // False when the folder that `file` would go in is gone (a card taken out,
 // a reader given another drive letter); may wait on the card.
 bool FolderIsThere(const std::filesystem::path& file) {
@@ -140,19 +119,6 @@ bool FolderIsThere(const std::filesystem::path& file) {
   const std::filesystem::path folder =
       std::filesystem::absolute(file, error).parent_path();
   return !error && std::filesystem::is_directory(folder, error);
-}
-
-// Takes a drag or drop of one file as a copy: a move would tell the
-// program it came from to delete it.
-bool AcceptFileDrag(QDropEvent* event) {
-  if (DraggedFile(event->mimeData()).fileName.isEmpty() ||
-      !(event->possibleActions() & Qt::CopyAction)) {
-    event->ignore();
-    return false;
-  }
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
-  return true;
 }
 
 // The first byte of `bytes` that an edit would refuse.
@@ -170,8 +136,8 @@ QString FirstUnshowableByte(const std::string& bytes) {
 TUnopenableBootIni::TUnopenableBootIni(const QString& message)
     : std::runtime_error(message.toStdString()) {}
 
-TUnwritableEdit::TUnwritableEdit(QLineEdit* edit, const QString& message)
-    : std::runtime_error(message.toStdString()), edit_(edit) {}
+TUnwritableEdit::TUnwritableEdit(const QString& message)
+    : std::runtime_error(message.toStdString()) {}
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   InstallFontSubstitutes();
@@ -435,8 +401,8 @@ TBootConfig TForm1::CollectBootConfig() const {
     // there any other way.
     if (!bytes) {
       throw TUnwritableEdit(
-          edits_[i], tr("%1 holds a character that boot.ini cannot carry")
-                         .arg(edits_[i]->accessibleName()));
+          tr("%1 holds a character that boot.ini cannot carry")
+              .arg(edits_[i]->accessibleName()));
     }
     (i < kCustomEntries ? config.names[i] : config.paths[i - kCustomEntries]) =
         *bytes;

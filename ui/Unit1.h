@@ -61,12 +61,7 @@ class TShape;
 // configuration. what() is the message for the user, in UTF-8.
 class TUnwritableEdit : public std::runtime_error {
  public:
-  TUnwritableEdit(QLineEdit* edit, const QString& message);
-
-  QLineEdit* edit() const { return edit_; }
-
- private:
-  QLineEdit* edit_;
+  explicit TUnwritableEdit(const QString& message);
 };
 
 // A boot.ini that the window cannot show: bytes that are no boot.ini, or a
