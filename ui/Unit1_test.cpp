@@ -322,9 +322,7 @@ void TestForm1::defaults() {
   QCOMPARE(form_->Shape2->BrushColor(), Rgb(255, 255, 255));
   QCOMPARE(form_->StaticText1->text(), QString("Boot selector"));
   QCOMPARE(QApplication::focusWidget(), form_->Edit1);
-  const std::optional<TBootConfig> config = form_->CollectBootConfig();
-  QVERIFY(config);
-  QVERIFY2(*config == quillon::DefaultBootConfig(),
+  QVERIFY2(form_->CollectBootConfig() == quillon::DefaultBootConfig(),
            "the window does not start on the defaults");
 }
 

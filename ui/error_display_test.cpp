@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QString>
 #include <QTest>
@@ -34,13 +35,24 @@ void TestErrorDisplay::errorTextGetsAFullStop_data() {
 void TestErrorDisplay::errorTextGetsAFullStop() {
   QFETCH(QString, text);
   QFETCH(QString, shown);
-  QString seen;
-  QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return;
-    seen = box->text();
-    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+  // Polled until the box shows; past the deadline whatever is modal is
+  // closed, so that a box never seen fails the test instead of hanging it.
+  QString seen = "<no box>";
+  QDeadlineTimer deadline(10000);
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (box != nullptr && box->isVisible()) {
+      poll.stop();
+      seen = box->text();
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    } else if (deadline.hasExpired() && modal != nullptr) {
+      modal->close();
+    }
   });
+  poll.start();
   quillon::ShowError(text);
   QCOMPARE(seen, shown);
 }
