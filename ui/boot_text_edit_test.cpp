@@ -183,16 +183,15 @@ void TestBootTextEdit::pasteIsOneUndoStep_data() {
   QTest::newRow("Ctrl+V") << TInput::kCtrlV;
   QTest::newRow("Shift+Insert") << TInput::kShiftInsert;
   QTest::newRow("context menu") << TInput::kMenu;
-  QTest::newRow("middle click") << TInput::kMiddleClick;
+  // Only where there is a selection to paste (X11; not offscreen or on
+  // Windows): a skipped row would pass unseen.
+  if (QGuiApplication::clipboard()->supportsSelection())
+    QTest::newRow("middle click") << TInput::kMiddleClick;
   QTest::newRow("drop") << TInput::kDrop;
 }
 
 void TestBootTextEdit::pasteIsOneUndoStep() {
   QFETCH(TInput, how);
-  if (how == TInput::kMiddleClick &&
-      !QGuiApplication::clipboard()->supportsSelection()) {
-    QSKIP("this platform has no selection to paste");
-  }
   edit_->setText("Fennick 1.5b");
   edit_->end(false);
   QTest::keyClicks(edit_, " by ");

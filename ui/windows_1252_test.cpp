@@ -47,7 +47,6 @@ class TestWindows1252 : public QObject {
   void unreadableBootText_data();
   void unreadableBootText();
   void windows1252Table();
-  void everyByteAsWindowsHasIt();
 };
 
 void TestWindows1252::bootText_data() {
@@ -99,9 +98,11 @@ void TestWindows1252::unreadableBootText() {
 }
 
 void TestWindows1252::windows1252Table() {
-  // The set's table, against ICU's, byte for byte.
+  // The set's table against the platform's own: ICU's on Linux, Windows'
+  // code page 1252 on Windows (whose Qt has no ICU).
+#ifndef Q_OS_WIN
   QStringDecoder icu("windows-1252");
-  if (!icu.isValid()) QSKIP("this Qt has no converter to compare with");
+  QVERIFY2(icu.isValid(), "this Qt has no Windows-1252 converter (ICU)");
   for (int b = 0; b < 256; ++b) {
     const std::string byte(1, char(b));
     const QString ours = quillon::FromWindows1252(byte);
@@ -119,11 +120,6 @@ void TestWindows1252::windows1252Table() {
                             .arg(theirs[0].unicode(), 4, 16, QChar(u'0'))));
     QCOMPARE(quillon::ToWindows1252(ours), std::optional<std::string>(byte));
   }
-}
-
-void TestWindows1252::everyByteAsWindowsHasIt() {
-#ifndef Q_OS_WIN
-  QSKIP("Windows' own code page is only there on Windows");
 #else
   QStringList wrong;
   int defined = 0;
