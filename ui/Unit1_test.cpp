@@ -4,9 +4,11 @@
 // message boxes, its file name given through the form's prompt; one test
 // drives the real QFileDialog behind that prompt.
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
@@ -121,6 +123,7 @@ class TestForm1 : public quillon::testing::TFormTest {
   void commandWritesTheWindow_data();
   void commandWritesTheWindow();
   void realSaveDialog();
+  void completerPopupGoesWithTheDialog();
   void cancelWritesNothing();
   void secondRunReusesTheName();
   void failureShowsTheErrorBox_data();
@@ -153,8 +156,8 @@ void TestForm1::window() {
   const Qt::WindowFlags flags = form_->windowFlags();
   QVERIFY2(flags & Qt::WindowCloseButtonHint, "no close button");
   QVERIFY2(flags & Qt::WindowMinimizeButtonHint, "no minimize button");
-  QVERIFY2(!(flags & (Qt::WindowMaximizeButtonHint |
-                      Qt::WindowContextHelpButtonHint)),
+  QVERIFY2(!(flags &
+             (Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint)),
            "a maximize or help button on a window of fixed size");
   QCOMPARE(form_->size(), QSize(580, 446));
   QCOMPARE(form_->minimumSize(), QSize(580, 446));
@@ -824,6 +827,37 @@ void TestForm1::realSaveDialog() {
   QCOMPARE(ReadAll(folder_->filePath("BOOT.INI")), Bytes(expected));
   QVERIFY2(!QFile::exists(folder_->filePath("BOOT.INI.ini")),
            "an extension added to a typed one in capitals");
+}
+
+void TestForm1::completerPopupGoesWithTheDialog() {
+  // Typing the start of a name in the card's folder pops up Qt's
+  // completer; Return then confirms the name with the popup still open,
+  // and a popup left over the window would swallow the next click.
+  const QString written = folder_->filePath("card.ini");
+  QCOMPARE(RunCommand(*form_, written).box->text, QString("Done."));
+  form_->SetFileNamePrompt(nullptr);
+  bool popupSeen = false;
+  const TCommandRun run = WorkModalWindows(
+      [&] { QTest::mouseClick(form_->Button1, Qt::LeftButton); },
+      [&](QFileDialog* dialog) {
+        QLineEdit* name = FocusedNameField(dialog);
+        QVERIFY2(name, "no name field with the focus");
+        name->clear();
+        QTest::keyClicks(name, "car");
+        QCompleter* completer = name->completer();
+        QVERIFY2(completer, "the name field has no completer");
+        popupSeen =
+            QTest::qWaitFor([&] { return completer->popup()->isVisible(); });
+        QTest::keyClick(completer->popup(), Qt::Key_Return);
+        if (dialog->isVisible()) QTest::keyClick(name, Qt::Key_Return);
+      });
+  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
+  QVERIFY2(popupSeen, "the completer never popped up");
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    QVERIFY2(!(window->isVisible() && window->windowType() == Qt::Popup),
+             qPrintable(QString("a popup is left open: ") +
+                        window->metaObject()->className()));
+  }
 }
 
 void TestForm1::cancelWritesNothing() {
