@@ -11,8 +11,10 @@ source testing/xvfb.sh
 # Wine takes the Unix side's character set (file names) from the locale,
 # and xdotool types by it: with none set, both fall back to ASCII.
 export LC_ALL=C.UTF-8
-# The same values as the windows preset's environment.
-export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all \
+# The same values as the windows preset's environment, for its build
+# folder (or QUILLON_WINDOWS_BUILD's, a cross build of another name).
+: "${QUILLON_WINDOWS_BUILD:=build/windows}"
+export WINEPREFIX="$PWD/$QUILLON_WINDOWS_BUILD/wineprefix" WINEDEBUG=-all \
        WINEDLLOVERRIDES="mscoree,mshtml="
 
 stop_wine_server() {
@@ -26,7 +28,7 @@ stop_wine_session() {
 }
 
 start_wine_session() {
-  mkdir -p build/windows
+  mkdir -p "$QUILLON_WINDOWS_BUILD"
   # Wine's services stay on the display they started on.
   start_xvfb || return 1
   # A server still running (from wineboot, or an earlier run) would be
