@@ -9,6 +9,10 @@
 //                                   up to MS milliseconds for its answer on
 //                                   the root window; prints the round trip
 //                                   in ms; fails (1) without an answer
+//   x_test_helper grabbed           succeeds if another client holds the
+//                                   keyboard (a window manager switching
+//                                   windows while Alt is down), fails (1) if
+//                                   not
 //
 // Binding before the program starts lets xdotool type a character that the
 // keyboard map lacks without remapping a key on the fly, which races with
@@ -143,14 +147,25 @@ int Ping(Display* display, Window window, long deadlineMs) {
   return 1;
 }
 
+int Grabbed(Display* display) {
+  const int status = XGrabKeyboard(display, DefaultRootWindow(display), False,
+                                   GrabModeAsync, GrabModeAsync, CurrentTime);
+  if (status == GrabSuccess) {
+    XUngrabKeyboard(display, CurrentTime);
+    return 1;
+  }
+  return status == AlreadyGrabbed ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool pinging = argc == 4 && std::strcmp(argv[1], "ping") == 0;
-  if (argc != 3 && !pinging) {
+  const bool grab = argc == 2 && std::strcmp(argv[1], "grabbed") == 0;
+  if (argc != 3 && !pinging && !grab) {
     std::fprintf(stderr,
                  "usage: x_test_helper close WINDOW-ID | bind KEYSYM | "
-                 "unbind KEYCODE | ping WINDOW-ID MS\n");
+                 "unbind KEYCODE | ping WINDOW-ID MS | grabbed\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -159,7 +174,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   int status = 2;
-  if (pinging) {
+  if (grab) {
+    status = Grabbed(display);
+  } else if (pinging) {
     status = Ping(display, std::strtoul(argv[2], nullptr, 0),
                   std::strtol(argv[3], nullptr, 10));
   } else if (std::strcmp(argv[1], "close") == 0) {

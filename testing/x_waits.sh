@@ -1,9 +1,12 @@
 # shellcheck shell=bash
 # Waits on an X display for the scripts that drive the real program
-# (sourced; the caller defines fail). Windows come and go under a query:
+# (sourced; the caller defines fail, helper, the X test helper, and pid, the
+# program's process once started). Windows come and go under a query:
 # xdotool and xwininfo die on BadWindow when a window vanishes while they
 # walk the tree. That is no failure: every wait asks again until its
-# deadline, and only the deadline fails.
+# deadline, and only the deadline fails. No wait sleeps for a guessed time:
+# each polls what the program shows (a window, the focus, a pixel) or asks
+# it (a ping) until its deadline.
 
 # xdotool types text by the locale's character set: with no locale set (a
 # bare system, a container) it refuses "é". The program runs in it too.
@@ -18,12 +21,16 @@ export LC_ALL=C.UTF-8
 x() { timeout 10 "$@"; }
 
 # eventually SECONDS COMMAND...: true as soon as COMMAND succeeds, polled
-# every 0.1 s; false once SECONDS have passed without.
+# every 0.1 s; false once SECONDS have passed without, or at once when
+# COMMAND answers 2 (it can never succeed).
 eventually() {
-  local end=$((SECONDS + $1))
+  local end=$((SECONDS + $1)) status
   shift
-  until "$@"; do
-    ((SECONDS < end)) || return 1
+  while true; do
+    status=0
+    "$@" || status=$?
+    ((status == 0)) && return 0
+    ((status != 2 && SECONDS < end)) || return 1
     sleep 0.1
   done
 }
@@ -62,10 +69,16 @@ first_viewable() {
   return 1
 }
 
+# True while the program ($pid, when started) runs: a wait for one of its
+# windows ends at once when it has died.
+program_runs() { [[ -z ${pid:-} ]] || kill -0 "$pid" 2>/dev/null; }
+
 # Waits for a visible window whose title is exactly $1; prints its id.
 wait_window() {
   local id
-  if ! id=$(eventually "$x_deadline" first_viewable --onlyvisible --name "^$1\$"); then
+  titled() { program_runs || return 2; first_viewable --onlyvisible --name "^$1\$"; }
+  if ! id=$(eventually "$x_deadline" titled "$1"); then
+    program_runs || fail "the program ended before a window titled '$1' showed"
     fail "no window titled '$1' within $x_deadline s"
   fi
   echo "$id"
@@ -98,20 +111,95 @@ wait_focus() {
     fail "window $1 never got the keyboard focus (it is at $(x xdotool getwindowfocus 2>/dev/null))"
 }
 
+# Waits until window $1 has handled every event sent to it before: its
+# answer to a ping comes from its event loop, after them, so whatever is
+# sent next reaches it behind them (the keys typed into an edit before the
+# click that moves on, the drag before the size is read).
+wait_caught_up() {
+  local ms=$((x_deadline * 1000))
+  "${helper:?x_waits.sh: the caller sets helper}" ping "$1" "$ms" >/dev/null ||
+    fail "window $1 did not answer a ping within $x_deadline s"
+}
+
+# Waits until window $1 has the keyboard and has handled every event up to
+# then: a dialog or box that has just shown takes keys from then on.
+wait_ready() {
+  wait_focus "$1"
+  wait_caught_up "$1"
+}
+
+# The color of pixel $2,$3 of window $1 as "red,green,blue" (0..255).
+pixel_of() {
+  x import -window "$1" -crop "1x1+$2+$3" -depth 8 txt:- 2>/dev/null |
+    sed -n '2s/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
+
+# wait_pixels WINDOW WHAT X Y RGB [X Y RGB]...: waits until each pixel of
+# the window has its color ("red,green,blue"): a repaint comes when the
+# program gets to it. WHAT names the wait in the failure.
+wait_pixels() {
+  local window=$1 what=$2
+  shift 2
+  local -a points=("$@")
+  all_shown() {
+    local i
+    for ((i = 0; i < ${#points[@]}; i += 3)); do
+      [[ $(pixel_of "$window" "${points[i]}" "${points[i + 1]}") == "${points[i + 2]}" ]] || return 1
+    done
+  }
+  if ! eventually "$x_deadline" all_shown; then
+    local i seen=()
+    for ((i = 0; i < ${#points[@]}; i += 3)); do
+      seen+=("${points[i]},${points[i + 1]} shows $(pixel_of "$window" "${points[i]}" "${points[i + 1]}"), not ${points[i + 2]};")
+    done
+    fail "$what: after $x_deadline s ${seen[*]}"
+  fi
+}
+
+# For the caller's exit trap when it fails: records what the reader of the
+# log needs into the folder $shots: the program's exit status (or that it
+# still runs), a screenshot of the whole screen and the window tree, named
+# after $1; and says where.
+x_record_failure() {
+  local name=$1 status
+  if [[ -n ${pid:-} ]]; then
+    if kill -0 "$pid" 2>/dev/null; then
+      echo "the program (process $pid) is still running" >&2
+    else
+      status=0
+      wait "$pid" 2>/dev/null || status=$?
+      if ((status > 128)); then
+        echo "the program ended with status $status (signal $(kill -l $((status - 128)) 2>/dev/null || echo $((status - 128))))" >&2
+      else
+        echo "the program ended with status $status" >&2
+      fi
+      pid=
+    fi
+  fi
+  [[ -n ${shots:-} && -n ${DISPLAY:-} ]] || return 0
+  mkdir -p "$shots"
+  x import -window root "$shots/$name-failure.png" 2>/dev/null &&
+    echo "the screen: $shots/$name-failure.png" >&2
+  x xwininfo -root -tree >"$shots/$name-failure-windows.txt" 2>&1 &&
+    echo "the window tree: $shots/$name-failure-windows.txt" >&2
+  return 0
+}
+
 # Answers the program's save dialog (Qt's own, "Save As") that a click has
 # just opened: types $1 (if any) over the proposed name, confirms it, and
 # confirms the "Done." box that follows.
 save_and_confirm_done() {
-  wait_window "Save As" >/dev/null
-  sleep 0.5
+  local dialog box
+  dialog=$(wait_window "Save As")
+  wait_ready "$dialog"
   if [[ -n $1 ]]; then
     xdotool key ctrl+a
     xdotool type --delay 30 "$1"
   fi
   xdotool key Return
   wait_gone "Save As"
-  wait_window "!" >/dev/null
-  sleep 0.3
+  box=$(wait_window "!")
+  wait_ready "$box"
   xdotool key Return
   wait_gone "!"
 }

@@ -32,6 +32,7 @@ work=$(mktemp -d)
 pid=
 spare_key=
 cleanup() {
+  (($? == 0)) || x_record_failure end-to-end
   [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
   [[ -n $spare_key ]] && "$helper" unbind "$spare_key" || true
   stop_xvfb
@@ -62,7 +63,9 @@ make_boot_ini() {
   save_and_confirm_done "$1"
 }
 
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.1; }
+# X hands the program its input in the order sent: a click, then keys,
+# reach it in that order without a wait between them.
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 # The program's mapped windows besides its main window (a search for
 # visible windows leaves popups out).
 other_windows() {
@@ -92,15 +95,20 @@ fi
 grep -q "program specified minimum size: 580 by 446" <<<"$hints" &&
   grep -q "program specified maximum size: 580 by 446" <<<"$hints" ||
   fail "window is resizable"
-sleep 0.5
-import -window "$window" "$shots/quillon-conf-start.png"
+# The first paint: the form's face and the swatches' default colors.
+wait_first_paint() {
+  wait_pixels "$window" "the first paint" 5 5 239,239,239 \
+    544 88 0,0,0 544 168 255,255,255
+}
+wait_first_paint
+x import -window "$window" "$shots/quillon-conf-start.png"
 
 # Replaces the text of the edit at $1,$2 with $3.
 retype() {
   click "$1" "$2"
   xdotool key ctrl+a BackSpace
   [[ -n $3 ]] && xdotool type --delay 30 "$3"
-  sleep 0.3                      # let the edit take the keys before a click
+  wait_caught_up "$window"       # the edit has the keys before a click
 }
 
 click 30 165                     # RadioGroup1 row 3, in its visible strip
@@ -114,7 +122,8 @@ retype 130 202 "Orv"
 # dropped.
 printf 'al\r\nis\n' | xclip -selection primary
 xdotool mousemove --window "$window" 185 202 click 2
-sleep 0.3
+# The paste reads the selection from xclip while it handles the click.
+wait_caught_up "$window"
 retype 260 82 'gp:\a.fxe'       # Edit5..Edit8, the paths
 retype 260 122 'gp:\b.fxe'
 retype 260 162 'gp:\gpmm\lumo2.fxe'
@@ -128,8 +137,10 @@ click 359 152                    # ScrollBar4's left arrow: red 30
 click 359 176                    # ScrollBar5's left arrow: green 30
 click 359 200                    # ScrollBar6's left arrow: blue 30
 xdotool key Home                 # blue 0
-sleep 0.3
-import -window "$window" "$shots/quillon-conf-filled.png"
+# Text color (3, 1, 31) and background (30, 30, 0) in the swatches.
+wait_pixels "$window" "the swatches after the bars moved" \
+  544 88 24,8,248 544 168 240,240,0
+x import -window "$window" "$shots/quillon-conf-filled.png"
 
 make_boot_ini "$card/boot.ini"
 
@@ -161,14 +172,13 @@ cmp "$expected" "$card/boot.ini" || fail "the third write differs"
 # the card's) gives the error box, captioned with the application title,
 # and the window carries on.
 click 464 252
-wait_window "Save As" >/dev/null
-sleep 0.5
+wait_ready "$(wait_window "Save As")"
 xdotool key ctrl+a
 xdotool type --delay 30 "missing/boot.ini"
 xdotool key Return
 wait_gone "Save As"
 error_box=$(wait_window "Quillon-conf")
-sleep 0.3
+wait_ready "$error_box"
 x import -window "$error_box" "$shots/quillon-conf-error.png"
 xdotool key Return
 wait_gone "Quillon-conf"
@@ -181,11 +191,9 @@ home_untouched
 # the process to end with status 0.
 close_program() {
   "$helper" close "$window"
-  for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "the process did not end when its window closed"
+  ended() { ! kill -0 "$pid" 2>/dev/null; }
+  eventually "$x_deadline" ended ||
+    fail "the process did not end within $x_deadline s of its window's closing"
   local status=0
   wait "$pid" || status=$?
   pid=
@@ -201,25 +209,22 @@ close_program
 "$program" &
 pid=$!
 window=$(wait_window "Quillon conf")
-sleep 0.5
+wait_first_paint
+# With no window manager the click gives the window the keyboard.
 click 130 82                     # Edit1, where the focus starts
+wait_focus "$window"
 xdotool key ctrl+o
-wait_window "Open" >/dev/null
-sleep 0.5
+wait_ready "$(wait_window "Open")"
 xdotool type --delay 30 "$card/boot.ini"
 xdotool key Return
 wait_gone "Open"
-sleep 0.3
+# Shape1 and Shape2 show the colors read once the window has repainted.
+wait_pixels "$window" "the swatches after opening" \
+  544 88 24,8,248 544 168 240,240,0
 # Return on a name the dialog completed must not leave its popup behind.
+wait_caught_up "$window"
 [[ -z $(other_windows) ]] || fail "a window besides the main one stayed open"
-shot="$shots/quillon-conf-reopened.png"
-x import -window "$window" "$shot"
-rgb() {
-  convert "$shot" -format \
-    "%[fx:int(255*p{$1,$2}.r+0.5)],%[fx:int(255*p{$1,$2}.g+0.5)],%[fx:int(255*p{$1,$2}.b+0.5)]" info:
-}
-[[ $(rgb 544 88) == "24,8,248" ]] || fail "Shape1 shows $(rgb 544 88) after opening"
-[[ $(rgb 544 168) == "240,240,0" ]] || fail "Shape2 shows $(rgb 544 168) after opening"
+x import -window "$window" "$shots/quillon-conf-reopened.png"
 
 rm "$card/boot.ini"
 make_boot_ini ""                 # confirms the name proposed: the one read

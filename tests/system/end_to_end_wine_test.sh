@@ -20,13 +20,7 @@
 set -euo pipefail
 wine=$1 program=$2 helper=$3 shots=$4
 
-# A failure leaves the screen as it was, for the reader of the log.
-fail() {
-  echo "FAIL: $*" >&2
-  [[ -n ${DISPLAY:-} ]] && timeout 10 import -window root "$shots/windows-failure.png" 2>/dev/null &&
-    echo "the screen: $shots/windows-failure.png" >&2
-  exit 1
-}
+fail() { echo "FAIL: $*" >&2; exit 1; }
 # Wine takes longer to show a window than a native program.
 x_deadline=60
 # shellcheck source=../../testing/x_waits.sh
@@ -43,6 +37,8 @@ work=$(mktemp -d)
 pid=
 spare_key=
 cleanup() {
+  # A failure leaves the screen as it was, for the reader of the log.
+  (($? == 0)) || x_record_failure windows
   [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
   [[ -n $spare_key ]] && "$helper" unbind "$spare_key" || true
   chmod -R u+w "$work" 2>/dev/null || true
@@ -58,9 +54,12 @@ mkdir "$downloads" "$card"
 cp "$program" "$downloads/"
 exe=$downloads/$(basename "$program")
 win_card=$(winepath -w "$card") || fail "winepath cannot name $card"
+# A child of this shell, whose status the failure report reads.
 start_program() {
-  (cd "$downloads" && exec "$wine" "$exe") &
+  cd "$downloads"
+  "$wine" "$exe" &
   pid=$!
+  cd "$OLDPWD"
 }
 # Nothing but the program itself in its folder.
 downloads_untouched() {
@@ -83,14 +82,13 @@ wait_dialog() {
   eventually "$x_deadline" new_untitled "$1" || fail "no file dialog within $x_deadline s of $2"
 }
 visible_untitled() {
-  local ids
-  until ids=$(x_search --onlyvisible --name '^$'); do sleep 0.1; done
-  echo "$ids"
+  x_search --onlyvisible --name '^$' || fail "cannot list the untitled windows"
 }
-# Clicks at client coordinates: the X window holds the frame as well.
+# Clicks at client coordinates: the X window holds the frame as well. X
+# hands the program its input in the order sent: no wait between a click
+# and the keys after it.
 click() {
   xdotool mousemove --window "$window" $(($1 + BORDER)) $(($2 + BORDER + CAPTION)) click 1
-  sleep 0.1
 }
 # The caption and text of the message box that has the keyboard, as its
 # Ctrl+C gives them, one per line.
@@ -104,11 +102,21 @@ box_text() {
   }
   eventually "$x_deadline" copied || fail "the message box copied nothing"
 }
+# Waits until window $1 takes the keys: Wine routes every key to the window
+# it made active (which draws its caption in the active color, 50,150,250),
+# wherever X has put its focus among Wine's windows; with no window manager
+# it leaves the X focus behind at times (on the main window while a message
+# box is active). Then waits until the window has handled every event up to
+# then.
+wait_takes_keys() {
+  wait_pixels "$1" "window $1 active (its caption)" $((BORDER + 1)) $((BORDER + 1)) 50,150,250
+  wait_caught_up "$1"
+}
 # Waits for the message box titled $1 to take the keyboard; prints its id.
 wait_box() {
   local box
   box=$(wait_window "$1")
-  wait_focus "$box"
+  wait_takes_keys "$box"
   echo "$box"
 }
 # Confirms the box that has the keyboard and waits until the main window
@@ -116,7 +124,7 @@ wait_box() {
 dismiss_box() {
   xdotool key Return
   wait_gone "$1"
-  wait_focus "$window"
+  wait_takes_keys "$window"
 }
 # Opens a file dialog with the keys or click "$@", types $name (if any)
 # in it and confirms it.
@@ -125,8 +133,7 @@ through_dialog() {
   before=$(visible_untitled)
   "$@"
   dialog=$(wait_dialog "$before" "$*")
-  wait_focus "$dialog"
-  sleep 0.3                      # its name field takes the keys
+  wait_takes_keys "$dialog"      # its name field takes the keys
   if [[ -n $name ]]; then
     xdotool key ctrl+a
     xdotool type --delay 20 "$name"
@@ -167,8 +174,15 @@ sized() {
 }
 eventually "$x_deadline" sized ||
   fail "window size (client 580 x 446 in Wine's frame, $BORDER-pixel borders, $CAPTION-pixel caption): $info"
-wait_focus "$window"
-sleep 0.3
+wait_takes_keys "$window"
+# The first paint, in the client area: the form's face and the swatches'
+# default colors.
+wait_first_paint() {
+  wait_pixels "$window" "the first paint" $((5 + BORDER)) $((5 + BORDER + CAPTION)) 245,245,245 \
+    $((544 + BORDER)) $((88 + BORDER + CAPTION)) 0,0,0 \
+    $((544 + BORDER)) $((168 + BORDER + CAPTION)) 255,255,255
+}
+wait_first_paint
 x import -window "$window" "$shots/quillon-conf-windows-start.png"
 # The program draws nothing with OpenGL: its start probes no GPU, which
 # under Wine maps OpenGL's Unix side (Mesa, LLVM, Vulkan) into the process.
@@ -180,7 +194,7 @@ unix_gl=$(grep -E 'libGL|libEGL|_dri\.so|libgallium|libLLVM|libvulkan' "/proc/$p
 corner_x=$((580 + 2 * BORDER - 2)) corner_y=$((446 + 2 * BORDER + CAPTION - 2))
 xdotool mousemove --window "$window" "$corner_x" "$corner_y" mousedown 1 \
         mousemove --window "$window" $((corner_x + 60)) $((corner_y + 40)) mouseup 1
-sleep 0.3
+wait_caught_up "$window"         # the drag is over
 x xwininfo -id "$window" | grep -q "Width: $((580 + 2 * BORDER))" &&
   x xwininfo -id "$window" | grep -q "Height: $((446 + 2 * BORDER + CAPTION))" ||
   fail "the frame resized: $(x xwininfo -id "$window" | grep -E 'Width|Height' | tr -s ' ')"
@@ -190,11 +204,11 @@ click 100 365                    # RadioGroup2 "SMC Recovery"
 click 130 162                    # Edit3
 xdotool key ctrl+a
 xdotool type --delay 30 "Café"
-sleep 0.3                        # let the edit take the keys before a click
+wait_caught_up "$window"         # the edit has the keys before a click
 click 466 104                    # ScrollBar3's right arrow: blue 1
 xdotool key End                  # blue 31
 click 359 176                    # ScrollBar5's left arrow: green 30
-sleep 0.3
+wait_caught_up "$window"
 x import -window "$window" "$shots/quillon-conf-windows-filled.png"
 
 # A name without extension: the dialog completes it from the filter's
@@ -219,7 +233,7 @@ downloads_untouched
 chmod a-w "$card/boot.ini"
 make_boot_ini ""
 error_box=$(wait_box "Quillon-conf")
-sleep 0.3
+wait_caught_up "$error_box"
 x import -window "$error_box" "$shots/quillon-conf-windows-error.png"
 seen=$(box_text)
 [[ $seen == $'Quillon-conf\nAccès au fichier refusé.\nOK' ]] || fail "the error box shows: $seen"
@@ -244,10 +258,10 @@ close_program
 # after a change replaces the file read.
 start_program
 eventually "$x_deadline" sized || fail "no window of its size on the second run: $info"
-wait_focus "$window"
+wait_takes_keys "$window"
 click 130 82                     # Edit1, where the focus starts
 name="$win_card\\boot.ini" through_dialog xdotool key ctrl+o
-wait_focus "$window"
+wait_takes_keys "$window"
 click 30 165                     # RadioGroup1 row 3: "c"
 make_boot_ini ""
 expect_done

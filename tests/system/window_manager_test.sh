@@ -18,7 +18,7 @@
 #
 # usage: window_manager_test.sh PROGRAM X-TEST-HELPER SCREENSHOT-FOLDER
 set -euo pipefail
-program=$(realpath "$1") helper=$(realpath "$2") shots=$3
+program=$(realpath "$1") helper=$(realpath "$2") shots=$(realpath -m "$3")
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 testing=$(dirname "$0")/../../testing
@@ -44,9 +44,13 @@ stop_all() {
   pid='' wm_pid=''
   stop_xvfb
 }
-trap 'stop_all; rm -rf "$work"' EXIT
+# The case that failed names its record of the screen.
+case_name=start
+trap '(($? == 0)) || x_record_failure "window-manager-$case_name"; stop_all; rm -rf "$work"' EXIT
 mkdir -p "$shots"
 unset QT_QPA_PLATFORM
+# The program starts in $work, and writes there.
+cd "$work"
 
 # Starts a private X server of the size $1 and the window manager $2
 # (openbox) on it.
@@ -63,11 +67,12 @@ start_desktop() {
 }
 
 # Starts the program at scale $1 in $work and waits for its framed window.
+# It is a child of this shell, whose status the failure report reads, and
+# its output goes to the test's.
 start_program() {
-  (cd "$work" && QT_SCALE_FACTOR=$1 exec "$program") >"$work/log" 2>&1 &
+  QT_SCALE_FACTOR=$1 "$program" &
   pid=$!
-  window=$(eventually "$x_deadline" first_viewable --onlyvisible --name '^Quillon conf$') ||
-    fail "no window titled 'Quillon conf' within $x_deadline s; output: $(cat "$work/log")"
+  window=$(wait_window "Quillon conf")
   framed() { x xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
   eventually "$x_deadline" framed || fail "openbox put no frame around the window"
 }
@@ -115,8 +120,8 @@ placement_case() {
     esac
   }
   local shot=$shots/placement-${screen}-scale-${scale}.png
+  case_name=placement-${screen}-scale-${scale}
   if ! eventually "$x_deadline" placed; then
-    x import -window root "$shot"
     fail "$screen at scale $scale: frame at $fx,$fy size ${fw}x$fh in work area $ax,$ay ${aw}x$ah; wanted $expected $want_x $want_y"
   fi
   if [[ $expected != top-left ]]; then
@@ -124,7 +129,6 @@ placement_case() {
       at_most $((fx + fw)) $((ax + aw)) && at_most $((fy + fh)) $((ay + ah)) ||
       fail "$screen at scale $scale: frame $fx,$fy ${fw}x$fh leaves the work area"
   fi
-  sleep 0.3
   x import -window root "$shot"
   echo "ok: $screen at scale $scale: frame at $fx,$fy, ${fw}x$fh"
 }
@@ -144,6 +148,7 @@ stop_all
 # state that hides it from task bars, in the client list, and Alt+Tab from
 # another window comes back to it: under openbox and under metacity.
 switch_case() {
+  case_name=switch-$1
   start_desktop 1280x1024 "$1"
   start_program 1
   local state type
@@ -164,18 +169,16 @@ switch_case() {
   other=$(wait_window other)
   x xdotool windowactivate "$other" 2>/dev/null || true
   eventually "$x_deadline" active_is "$other" || fail "$1: the other window never became active"
-  # A press that reaches the window manager before it has settled on the
-  # other window is lost; while the other window stays active, Alt+Tab is
-  # pressed again (each one from there must come back).
-  back() {
-    xdotool key --clearmodifiers alt+Tab
-    local end=$((SECONDS + 3))
-    until active_is "$window"; do
-      ((SECONDS < end)) || { active_is "$other" || fail "$1: Alt+Tab went elsewhere: $(x xprop -root _NET_ACTIVE_WINDOW)"; return 1; }
-      sleep 0.1
-    done
-  }
-  eventually "$x_deadline" back "$1" ||
+  # Alt+Tab as a hand presses it: Alt held, Tab pressed, and both let go
+  # once the window manager has taken the keyboard to switch.
+  xdotool keydown alt keydown Tab
+  switching() { x "$helper" grabbed; }
+  if ! eventually "$x_deadline" switching; then
+    xdotool keyup Tab keyup alt
+    fail "$1: Alt+Tab did not start switching windows"
+  fi
+  xdotool keyup Tab keyup alt
+  eventually "$x_deadline" active_is "$window" ||
     fail "$1: Alt+Tab from another window did not come back: $(x xprop -root _NET_ACTIVE_WINDOW)"
   kill "$other_pid" 2>/dev/null || true
   echo "ok: $1 lists the window, for task bars too, and Alt+Tab comes back to it"
@@ -186,6 +189,7 @@ switch_case metacity
 
 # The hint takes no click. "Ā" gets a key of its own before the program
 # reads the keyboard map.
+case_name=hint
 start_desktop 1280x1024
 "$helper" bind Amacron >/dev/null || fail "cannot bind a key for Ā"
 start_program 1
@@ -196,18 +200,18 @@ cy=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
 # A point of Edit2 (at 72,112, 121 x 21 in the window) that the hint,
 # placed as a tooltip below Edit1, covers.
 px=$((cx + 185)) py=$((cy + 124))
-pixel() { x import -window root -crop "1x1+$px+$py" txt:- | tail -n1 | awk '{print $3}'; }
-before=$(pixel)
+# Before: Edit2's white field there, once painted (read off the screen,
+# where the hint's own window covers it).
+wait_pixels root "Edit2 painted" "$px" "$py" 255,255,255
 xdotool mousemove $((cx + 190)) $((cy + 82)) click 1   # the end of Edit1
-sleep 0.2
+wait_focus "$window"
 xdotool key Amacron
-covered() { [[ $(pixel) != "$before" ]]; }
+covered() { [[ $(pixel_of root "$px" "$py") != 255,255,255 ]]; }
 eventually "$x_deadline" covered || fail "no hint over Edit2 after a refused character"
 x import -window root "$shots/refusal-hint.png"
 xdotool mousemove "$px" "$py" click 1
-sleep 0.2
 xdotool type --delay 30 "Z"
-sleep 0.3
+wait_caught_up "$window"         # Edit2 has the key before the click
 xdotool mousemove $((cx + 464)) $((cy + 252)) click 1   # "Make boot.ini"
 save_and_confirm_done "boot.ini"
 [[ -f $work/boot.ini ]] || fail "no boot.ini written"
