@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/atomic_file.h"
@@ -132,6 +136,196 @@ INSTANTIATE_TEST_SUITE_P(
         HeldCase{"WriterSharingAll", GENERIC_WRITE,
                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Another process that holds a file open, sharing nothing, from Take()
+// until Release(), as a virus scanner or the indexer does for a moment
+// (file_holder_win.cpp, beside this program).
+class THolder {
+ public:
+  explicit THolder(const fs::path& file) {
+    std::random_device device;
+    const std::wstring stem = L"Local\\quillon-holder-" +
+                              std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(device());
+    const std::wstring names[] = {stem + L"-take", stem + L"-held",
+                                  stem + L"-release"};
+    HANDLE* events[] = {&take_, &held_, &release_};
+    for (int i = 0; i < 3; ++i) {
+      *events[i] = ::CreateEventW(nullptr, TRUE, FALSE, names[i].c_str());
+    }
+    wchar_t self[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const fs::path helper =
+        fs::path(std::wstring(self, length)).parent_path() / L"file_holder.exe";
+    std::wstring command =
+        L"\"" + helper.native() + L"\" \"" + file.native() + L"\"";
+    for (const std::wstring& name : names) command += L" " + name;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    started_ =
+        ::CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr,
+                         FALSE, 0, nullptr, nullptr, &startup, &process_);
+  }
+
+  THolder(const THolder&) = delete;
+  THolder& operator=(const THolder&) = delete;
+
+  ~THolder() {
+    Release();
+    if (started_) {
+      ::CloseHandle(process_.hThread);
+      ::CloseHandle(process_.hProcess);
+    }
+    for (HANDLE event : {take_, held_, release_}) {
+      if (event != nullptr) ::CloseHandle(event);
+    }
+  }
+
+  // True once the file is held; false when the holder could not hold it.
+  bool Take() {
+    if (!started_) return false;
+    ::SetEvent(take_);
+    const HANDLE either[] = {held_, process_.hProcess};
+    return ::WaitForMultipleObjects(2, either, FALSE, 30 * 1000) ==
+           WAIT_OBJECT_0;
+  }
+
+  // Returns once the holder has closed the file and ended.
+  void Release() {
+    ::SetEvent(release_);
+    if (started_) ::WaitForSingleObject(process_.hProcess, 30 * 1000);
+  }
+
+ private:
+  HANDLE take_ = nullptr;
+  HANDLE held_ = nullptr;
+  HANDLE release_ = nullptr;
+  PROCESS_INFORMATION process_ = {};
+  bool started_ = false;
+};
+
+// The holder takes the file before the write or the read reaches it, or
+// just before the write's rename; it lets go 200 ms after the call met it,
+// or never (the call fails once its bound has passed).
+struct HeldForAMomentCase {
+  const char* label;
+  bool reading;
+  bool atTheRename;
+  bool letsGo;
+};
+
+void PrintTo(const HeldForAMomentCase& c, std::ostream* os) { *os << c.label; }
+
+class HeldForAMomentTest
+    : public WindowsReplaceTest,
+      public ::testing::WithParamInterface<HeldForAMomentCase> {};
+
+TEST_P(HeldForAMomentTest, IsWaitedForUpToTheBound) {
+  const HeldForAMomentCase& c = GetParam();
+  TBootConfig before = DefaultBootConfig();
+  TBootConfig after = before;
+  after.names[0] = "written while held";
+  WriteBootIni(Target(), before);
+  THolder holder(Target());
+  if (!c.atTheRename) {
+    ASSERT_TRUE(holder.Take()) << "the holder did not hold";
+  }
+
+  // Says when the call meets the held file; takes it for the rename.
+  struct THooks final : TForwardingFileSystem {
+    THooks(THolder& holder, bool atTheRename)
+        : holder(holder), atTheRename(atTheRename) {}
+    int CheckWritable(const fs::path& p) override {
+      if (!atTheRename) Meet();
+      return real().CheckWritable(p);
+    }
+    int OpenForReading(const fs::path& p, TFileHandle* r,
+                       TFileStatus* s) override {
+      Meet();
+      return real().OpenForReading(p, r, s);
+    }
+    int Hold(const fs::path& p, TFileHandle* h) override {
+      if (atTheRename) taken = holder.Take();
+      return real().Hold(p, h);
+    }
+    int Rename(TFileHandle h, const fs::path& f, const fs::path& t,
+               bool r) override {
+      if (atTheRename) Meet();
+      return real().Rename(h, f, t, r);
+    }
+    void Meet() {
+      if (!met.exchange(true)) meeting.set_value();
+    }
+    THolder& holder;
+    bool atTheRename;
+    std::atomic<bool> met{false};
+    std::promise<void> meeting;
+    bool taken = false;
+  } files(holder, c.atTheRename);
+  std::future<void> meets = files.meeting.get_future();
+
+  auto call = std::async(std::launch::async, [&]() -> int {
+    try {
+      if (c.reading) {
+        return ReadBootIni(Target(), files) == before ? 0 : -1;
+      }
+      WriteBootIni(Target(), after, files);
+      return 0;
+    } catch (const TIoFailure& failure) {
+      return failure.code();
+    }
+  });
+  ASSERT_EQ(std::future_status::ready, meets.wait_for(std::chrono::seconds(30)))
+      << "the call never reached the file";
+  const auto metAt = std::chrono::steady_clock::now();
+  if (c.letsGo) {
+    // How long the other program keeps the file: a moment, well within the
+    // bound.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    holder.Release();
+  }
+  ASSERT_EQ(std::future_status::ready, call.wait_for(std::chrono::seconds(30)))
+      << "the call still waits";
+  const int code = call.get();
+  const auto waited = std::chrono::steady_clock::now() - metAt;
+  if (c.atTheRename) {
+    EXPECT_TRUE(files.taken) << "the holder did not hold";
+  }
+  if (c.letsGo) {
+    EXPECT_EQ(0, code) << (code == -1 ? "read other values" : "failed");
+  } else {
+    EXPECT_EQ(ERROR_SHARING_VIOLATION, code);
+    EXPECT_GE(waited, std::chrono::milliseconds(kHeldFileRetryMs - 100))
+        << "gave up before the bound";
+  }
+  holder.Release();
+  const bool written = c.letsGo && !c.reading;
+  EXPECT_EQ(FormatBootIni(written ? after : before), ReadFile(Target()));
+  EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(folder_))
+      << "temporary file left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, HeldForAMomentTest,
+    ::testing::Values(
+        HeldForAMomentCase{"WriteWhileHeld", false, false, true},
+        HeldForAMomentCase{"WriteWhileHeldAtTheRename", false, true, true},
+        HeldForAMomentCase{"ReadWhileHeld", true, false, true},
+        HeldForAMomentCase{"WriteWhileHeldForGood", false, false, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A read-only file is refused at once: only a held file is waited for.
+TEST_F(WindowsReplaceTest, ReadOnlyFileIsRefusedWithoutWaiting) {
+  WriteFile(Target(), kOld);
+  ASSERT_TRUE(::SetFileAttributesW(Target().c_str(), FILE_ATTRIBUTE_READONLY));
+  const auto start = std::chrono::steady_clock::now();
+  const TIoFailure failure = ExpectReplaceFailure(Target(), kNew);
+  // A call that waited would have taken the whole bound.
+  EXPECT_LT(std::chrono::steady_clock::now() - start,
+            std::chrono::milliseconds(kHeldFileRetryMs));
+  EXPECT_EQ(ERROR_ACCESS_DENIED, failure.code());
+  ::SetFileAttributesW(Target().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
 
 // Names that fail before any file is made.
 struct BadPathCase {

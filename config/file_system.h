@@ -1,11 +1,12 @@
 // The operating system's file calls that a durable file replacement and a
 // bounded whole-file read need, behind one small interface (one for reads
 // and writes, so that a test can fail any of them). Every call returns 0 on
-// success or the OS
-// error code (errno / GetLastError()) of the failure, and does nothing else:
-// the order of the steps, the checks between them and the clean-up belong to
-// the caller. RealFileSystem() is the only production implementation; tests
-// wrap it to make a single call fail.
+// success or the OS error code (errno / GetLastError()) of the failure, and
+// does nothing else: the order of the steps, the checks between them and
+// the clean-up belong to the caller. The one exception is the wait for a
+// file that another program holds for a moment (Windows, kHeldFileRetryMs),
+// which is the OS's condition, not a step. RealFileSystem() is the only
+// production implementation; tests wrap it to make a single call fail.
 
 #ifndef QUILLON_CONFIG_FILE_SYSTEM_H_
 #define QUILLON_CONFIG_FILE_SYSTEM_H_
@@ -133,6 +134,11 @@ class TFileSystem {
 // The OS's own calls. It holds no state, so any thread may use it, and
 // several at once.
 TFileSystem& RealFileSystem();
+
+// Windows: how long, at most, a call tries again on a file that another
+// program holds open for a moment (a sharing violation; at a rename, also
+// access denied and a lock violation). POSIX has no such refusal.
+inline constexpr int kHeldFileRetryMs = 1000;
 
 // Codes this platform uses for conditions the caller detects itself.
 int AccessDeniedCode();  // EACCES / ERROR_ACCESS_DENIED

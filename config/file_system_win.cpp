@@ -26,6 +26,47 @@ namespace {
 
 int LastError() { return static_cast<int>(::GetLastError()); }
 
+// Another program (a virus scanner, the search indexer, a backup tool)
+// often opens a file for a moment just as it changes, sharing nothing;
+// Windows' own programs wait for it briefly rather than fail. So do these
+// calls: they try again every kHeldPauseMs while the file stays held, up to
+// kHeldFileRetryMs in all.
+constexpr DWORD kHeldPauseMs = 25;
+
+// What a held file gives. A sharing violation anywhere; at a rename over
+// it also access denied and a lock violation, which is what a scanner's
+// handle on the target gives there (a read-only target never gets that
+// far: CheckWritable refuses it at once).
+enum class THeldCodes { kSharing, kRename };
+
+bool IsHeld(int error, THeldCodes codes) {
+  if (error == ERROR_SHARING_VIOLATION) return true;
+  return codes == THeldCodes::kRename &&
+         (error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION);
+}
+
+// `call` returns 0 or the code of its failure.
+template <typename Call>
+int WhileHeld(THeldCodes codes, Call call) {
+  const ULONGLONG deadline = ::GetTickCount64() + kHeldFileRetryMs;
+  for (;;) {
+    const int error = call();
+    if (!IsHeld(error, codes) || ::GetTickCount64() >= deadline) return error;
+    ::Sleep(kHeldPauseMs);
+  }
+}
+
+// CreateFileW, tried again while another program holds the file.
+int OpenWhileHeld(const std::filesystem::path& path, DWORD access,
+                  DWORD sharing, DWORD flags, HANDLE* file) {
+  const std::wstring name = Win32Path(path);
+  return WhileHeld(THeldCodes::kSharing, [&] {
+    *file = ::CreateFileW(name.c_str(), access, sharing, nullptr, OPEN_EXISTING,
+                          flags, nullptr);
+    return *file == INVALID_HANDLE_VALUE ? LastError() : 0;
+  });
+}
+
 HANDLE AsHandle(TFileHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 
 // The attributes a replacement carries over. Read-only never gets here (the
@@ -146,10 +187,12 @@ class TWindowsFileSystem final : public TFileSystem {
     // Then the OS is asked, without touching the content: its access list,
     // a write-protected medium, or another program holding the file open
     // for writing or without delete sharing (the move replaces it).
-    HANDLE probe = ::CreateFileW(Win32Path(path).c_str(), GENERIC_WRITE | DELETE,
-                                 FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (probe == INVALID_HANDLE_VALUE) return LastError();
+    HANDLE probe;
+    if (const int error = OpenWhileHeld(path, GENERIC_WRITE | DELETE,
+                                        FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                        FILE_ATTRIBUTE_NORMAL, &probe)) {
+      return error;
+    }
     return ::CloseHandle(probe) ? 0 : LastError();
   }
 
@@ -253,11 +296,13 @@ class TWindowsFileSystem final : public TFileSystem {
                    TFileHandle* reader) override {
     // Unbuffered reads go to the medium, past the system's file cache.
     // Sharing what the writer's handle holds, so that it opens beside it.
-    HANDLE file = ::CreateFileW(
-        Win32Path(path).c_str(), GENERIC_READ,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_NO_BUFFERING, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return LastError();
+    HANDLE file;
+    if (const int error = OpenWhileHeld(
+            path, GENERIC_READ,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            FILE_FLAG_NO_BUFFERING, &file)) {
+      return error;
+    }
     *reader = reinterpret_cast<TFileHandle>(file);
     return 0;
   }
@@ -275,13 +320,12 @@ class TWindowsFileSystem final : public TFileSystem {
     // for writing, and it is still read. Overlapped, so that nothing on the
     // handle waits unasked; backup semantics, so that a folder opens and
     // says what it is.
-    HANDLE file = ::CreateFileW(
-        Win32Path(path).c_str(), GENERIC_READ,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_OVERLAPPED | FILE_FLAG_BACKUP_SEMANTICS,
-        nullptr);
-    if (file == INVALID_HANDLE_VALUE) return LastError();
-    int error = 0;
+    HANDLE file;
+    int error =
+        OpenWhileHeld(path, GENERIC_READ,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      FILE_FLAG_OVERLAPPED | FILE_FLAG_BACKUP_SEMANTICS, &file);
+    if (error != 0) return error;
     switch (::GetFileType(file)) {
       case FILE_TYPE_DISK: {
         BY_HANDLE_FILE_INFORMATION info;
@@ -356,10 +400,13 @@ class TWindowsFileSystem final : public TFileSystem {
     info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
     std::memcpy(info->FileName, name.c_str(),
                 (name.size() + 1) * sizeof(wchar_t));
-    return ::SetFileInformationByHandle(AsHandle(handle), FileRenameInfo, info,
-                                        static_cast<DWORD>(buffer.size()))
-               ? 0
-               : LastError();
+    return WhileHeld(THeldCodes::kRename, [&] {
+      return ::SetFileInformationByHandle(AsHandle(handle), FileRenameInfo,
+                                          info,
+                                          static_cast<DWORD>(buffer.size()))
+                 ? 0
+                 : LastError();
+    });
   }
 
   int Close(TFileHandle handle) override {
@@ -401,12 +448,16 @@ class TWindowsFileSystem final : public TFileSystem {
   }
 
   int Remove(const std::filesystem::path& path) override {
-    return ::DeleteFileW(Win32Path(path).c_str()) ? 0 : LastError();
+    // The temporary file of a failed write, which a scanner may be reading.
+    const std::wstring name = Win32Path(path);
+    return WhileHeld(THeldCodes::kSharing, [&] {
+      return ::DeleteFileW(name.c_str()) ? 0 : LastError();
+    });
   }
 
   int RemoveAbandoned(const std::filesystem::path& path) override {
     // A writer's open handle shares no deletion: the call fails with a
-    // sharing violation while its writer runs.
+    // sharing violation while its writer runs, and is not tried again.
     return ::DeleteFileW(Win32Path(path).c_str()) ? 0 : LastError();
   }
 

@@ -12,7 +12,10 @@ struct DeviceNameCase {
   bool device;
 };
 
+// Quoted: a name may end in a backslash, which CTest would take for an
+// escape.
 void PrintTo(const DeviceNameCase& c, std::ostream* os) {
+  *os << '"';
   for (const wchar_t* p = c.path; *p != 0; ++p) {
     if (*p < 0x80) {
       *os << static_cast<char>(*p);
@@ -20,6 +23,7 @@ void PrintTo(const DeviceNameCase& c, std::ostream* os) {
       *os << "\\u" << std::hex << static_cast<unsigned>(*p) << std::dec;
     }
   }
+  *os << '"';
 }
 
 class WindowsDeviceNameTest : public ::testing::TestWithParam<DeviceNameCase> {
