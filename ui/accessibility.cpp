@@ -40,6 +40,27 @@ QList<QPair<QAccessibleInterface*, QAccessible::Relation>> StoredRelations(
   return relations;
 }
 
+// A widget whose children may overlap. Pointing (a screen reader's mouse
+// review, touch exploration) finds the child drawn on top: the last shown
+// one that holds the point, since a widget lists its children from bottom
+// to top (raise() included). Qt's own takes the first, the one beneath:
+// the radio rows under the edits, the outer group under the inner.
+class TAccessibleContainer : public QAccessibleWidget {
+ public:
+  using QAccessibleWidget::QAccessibleWidget;
+
+  QAccessibleInterface* childAt(int x, int y) const override {
+    for (int i = childCount() - 1; i >= 0; --i) {
+      QAccessibleInterface* kid = child(i);
+      if (kid != nullptr && kid->isValid() && !kid->state().invisible &&
+          kid->rect().contains(x, y)) {
+        return kid;
+      }
+    }
+    return nullptr;
+  }
+};
+
 class TAccessibleRadioButton : public QAccessibleWidget {
  public:
   explicit TAccessibleRadioButton(QRadioButton* button)
@@ -91,10 +112,10 @@ class TAccessibleRadioButton : public QAccessibleWidget {
   }
 };
 
-class TAccessibleRadioGroup : public QAccessibleWidget {
+class TAccessibleRadioGroup : public TAccessibleContainer {
  public:
   explicit TAccessibleRadioGroup(TRadioGroup* group)
-      : QAccessibleWidget(group, QAccessible::Grouping) {}
+      : TAccessibleContainer(group, QAccessible::Grouping) {}
 
   QString text(QAccessible::Text t) const override {
     QString result = QAccessibleWidget::text(t);
@@ -161,10 +182,10 @@ class TAccessibleScrollBar : public QAccessibleWidget,
 
 // The box's role is read when asked, since the box makes itself known (its
 // title) before the caller can mark it.
-class TAccessibleMessageBox : public QAccessibleWidget {
+class TAccessibleMessageBox : public TAccessibleContainer {
  public:
   explicit TAccessibleMessageBox(QMessageBox* box)
-      : QAccessibleWidget(box, QAccessible::AlertMessage) {}
+      : TAccessibleContainer(box, QAccessible::AlertMessage) {}
 
   QAccessible::Role role() const override {
     return StoredRole(widget()).value_or(QAccessible::AlertMessage);
@@ -253,7 +274,7 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
     if (auto* label = qobject_cast<QLabel*>(widget)) {
       return new TAccessibleRoleLabel(label, *role);
     }
-    return new QAccessibleWidget(widget, *role);
+    return new TAccessibleContainer(widget, *role);
   }
   return nullptr;
 }

@@ -14,6 +14,9 @@
 // - Labels in a message box expose their text with its language, which is
 //   the box's locale.
 // - A widget given a role by SetAccessibleRole() has that role.
+// - Pointing (childAt) finds what the window draws on top: in the window,
+//   a radio group and a message box, the last shown child at the point,
+//   so the edits over the radio rows, and the inner group over the outer.
 
 #ifndef QUILLON_UI_ACCESSIBILITY_H_
 #define QUILLON_UI_ACCESSIBILITY_H_

@@ -1,14 +1,39 @@
 // Tests of what a screen reader gets of the main window under the
-// offscreen platform: the names of its controls, and the text interface of
-// its edits, queried at every offset and edited as an assistive technology
-// would.
+// offscreen platform: the names of its controls, the control found by
+// pointing, and the text interface of its edits, queried at every offset
+// and edited as an assistive technology would.
 
 #include <QAccessible>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include "ui/Unit1.h"
 #include "ui/form_test_fixture.h"
+
+namespace {
+
+// The innermost interface at the window's client point `at`, found as
+// AT-SPI and UI Automation find it: childAt from the window down.
+QAccessibleInterface* PointedAt(QWidget* window, QPoint at) {
+  const QPoint global = window->mapToGlobal(at);
+  QAccessibleInterface* found = nullptr;
+  for (QAccessibleInterface* next =
+           QAccessible::queryAccessibleInterface(window);
+       next != nullptr; next = next->childAt(global.x(), global.y())) {
+    found = next;
+  }
+  return found;
+}
+
+QString NameOf(QAccessibleInterface* iface) {
+  if (iface == nullptr) return "nothing";
+  return iface->object() ? iface->object()->objectName() : "no object";
+}
+
+}  // namespace
 
 class TestAccessibility : public quillon::testing::TFormTest {
   Q_OBJECT
@@ -16,6 +41,9 @@ class TestAccessibility : public quillon::testing::TFormTest {
  private slots:
   void accessibleNames_data();
   void accessibleNames();
+  void pointingFindsTheControlOnTop_data();
+  void pointingFindsTheControlOnTop();
+  void pointingFindsTheHintOnlyWhileShown();
   void editTextQueriesAnswer_data();
   void editTextQueriesAnswer();
   void editsTakeOnlyWritableTextFromAssistiveTechnology();
@@ -56,6 +84,82 @@ void TestAccessibility::accessibleNames() {
       QAccessible::queryAccessibleInterface(widget);
   QVERIFY(accessible);
   QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
+}
+
+void TestAccessibility::pointingFindsTheControlOnTop_data() {
+  QTest::addColumn<QString>("name");
+  // A client point; none: the middle of the control, a radio button's
+  // circle.
+  QTest::addColumn<QPoint>("at");
+  // Every edit lies over a button of each group.
+  for (int i = 1; i <= 8; ++i) {
+    QTest::addRow("Edit%d", i) << QString("Edit%1").arg(i) << QPoint();
+  }
+  for (int i = 1; i <= 6; ++i) {
+    QTest::addRow("ScrollBar%d", i)
+        << QString("ScrollBar%1").arg(i) << QPoint();
+  }
+  QTest::newRow("Shape1") << "Shape1" << QPoint();
+  QTest::newRow("Shape2") << "Shape2" << QPoint();
+  QTest::newRow("Button1") << "Button1" << QPoint();
+  // RadioGroup2 lies over RadioGroup1's rows 1..8.
+  for (int i = 0; i <= 8; ++i) {
+    QTest::addRow("RadioGroup1Button%d", i)
+        << QString("RadioGroup1Button%1").arg(i) << QPoint();
+  }
+  for (int i = 0; i <= 7; ++i) {
+    QTest::addRow("RadioGroup2Button%d", i)
+        << QString("RadioGroup2Button%1").arg(i) << QPoint();
+  }
+  // Where a row shows between its neighbours on top.
+  QTest::newRow("row 3's strip") << "RadioGroup1Button3" << QPoint(30, 165);
+  QTest::newRow("between Edit1 and Edit5")
+      << "RadioGroup2Button0" << QPoint(196, 85);
+  QTest::newRow("RadioGroup2 above its rows")
+      << "RadioGroup2" << QPoint(200, 58);
+  QTest::newRow("RadioGroup1 above its rows")
+      << "RadioGroup1" << QPoint(200, 20);
+  QTest::newRow("StaticText1") << "StaticText1" << QPoint(50, 40);
+}
+
+void TestAccessibility::pointingFindsTheControlOnTop() {
+  QFETCH(QString, name);
+  QFETCH(QPoint, at);
+  if (at.isNull()) {
+    QWidget* control = Find<QWidget>(name);
+    QVERIFY(control);
+    QRect area = control->rect();
+    if (auto* button = qobject_cast<QRadioButton*>(control)) {
+      QStyleOptionButton option;
+      option.initFrom(button);
+      area = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator,
+                                             &option, button);
+    }
+    at = control->mapTo(form_.get(), area.center());
+  }
+  QAccessibleInterface* found = PointedAt(form_.get(), at);
+  QVERIFY2(NameOf(found) == name,
+           qPrintable(QString("at %1,%2 pointing finds %3, not %4")
+                          .arg(at.x())
+                          .arg(at.y())
+                          .arg(NameOf(found), name)));
+}
+
+void TestAccessibility::pointingFindsTheHintOnlyWhileShown() {
+  // The refusal hint is drawn over the edit below while it shows, and
+  // found there by pointing; once hidden, that edit is.
+  form_->Edit1->end(false);
+  QTest::sendKeyEvent(QTest::Click, form_->Edit1, Qt::Key_unknown,
+                      QString::fromUtf8("Ā"), Qt::NoModifier);
+  auto* hint = form_->findChild<QLabel*>("RefusalHint");
+  QVERIFY2(hint != nullptr && hint->isVisible(), "no hint for a refusal");
+  const QRect covered = hint->geometry() & form_->Edit2->geometry();
+  QVERIFY2(!covered.isEmpty(), "fixture: the hint does not cover Edit2");
+  QCOMPARE(NameOf(PointedAt(form_.get(), covered.center())),
+           QString("RefusalHint"));
+  QTest::keyClick(form_->Edit1, Qt::Key_End);
+  QVERIFY(!hint->isVisible());
+  QCOMPARE(NameOf(PointedAt(form_.get(), covered.center())), QString("Edit2"));
 }
 
 void TestAccessibility::editTextQueriesAnswer_data() {
