@@ -52,32 +52,72 @@ class TestAccessibility : public quillon::testing::TFormTest {
 void TestAccessibility::accessibleNames_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("accessibleName");
+  QTest::addColumn<QString>("edit");  // typed into first, if any
+  QTest::addColumn<QString>("typed");
   // The group's name is its container's, not repeated in each button.
   QTest::newRow("b0") << "RadioGroup1Button0"
-                      << "Boot selector";
+                      << "Boot selector"
+                      << ""
+                      << "";
   QTest::newRow("b3") << "RadioGroup1Button3"
-                      << "Lumo, entry 3";
+                      << "Lumo, entry 3"
+                      << ""
+                      << "";
   QTest::newRow("b8") << "RadioGroup1Button8"
-                      << "SMC Recovery, entry 8";
+                      << "SMC Recovery, entry 8"
+                      << ""
+                      << "";
   QTest::newRow("s3") << "RadioGroup2Button2"
-                      << "Lumo, entry 3";
+                      << "Lumo, entry 3"
+                      << ""
+                      << "";
   QTest::newRow("s8") << "RadioGroup2Button7"
-                      << "SMC Recovery, entry 8";
+                      << "SMC Recovery, entry 8"
+                      << ""
+                      << "";
+  // A name is said as typed, whatever place markers it holds.
+  QTest::newRow("50%2 off") << "RadioGroup1Button1"
+                            << "50%2 off, entry 1"
+                            << "Edit1"
+                            << "50%2 off";
+  QTest::newRow("x%1y") << "RadioGroup2Button2"
+                        << "x%1y, entry 3"
+                        << "Edit3"
+                        << "x%1y";
   QTest::newRow("Edit3") << "Edit3"
-                         << "Name of entry 3";
+                         << "Name of entry 3"
+                         << ""
+                         << "";
   QTest::newRow("Edit7") << "Edit7"
-                         << "Path of entry 3";
+                         << "Path of entry 3"
+                         << ""
+                         << "";
   QTest::newRow("ScrollBar5") << "ScrollBar5"
-                              << "Background color Green";
+                              << "Background color Green"
+                              << ""
+                              << "";
   QTest::newRow("Shape1") << "Shape1"
-                          << "Text color preview";
+                          << "Text color preview"
+                          << ""
+                          << "";
   QTest::newRow("Shape2") << "Shape2"
-                          << "Background color preview";
+                          << "Background color preview"
+                          << ""
+                          << "";
 }
 
 void TestAccessibility::accessibleNames() {
   QFETCH(QString, name);
   QFETCH(QString, accessibleName);
+  QFETCH(QString, edit);
+  QFETCH(QString, typed);
+  if (!edit.isEmpty()) {
+    QLineEdit* typedInto = Find<QLineEdit>(edit);
+    QVERIFY(typedInto);
+    typedInto->selectAll();
+    QTest::keyClicks(typedInto, typed);
+    QCOMPARE(typedInto->text(), typed);
+  }
   QWidget* widget = Find<QWidget>(name);
   QVERIFY(widget);
   QAccessibleInterface* accessible =

@@ -37,9 +37,11 @@ QString WithoutTrailingColon(QString text) {
 
 void SetEntryButtonName(QWidget* button, int entry, const QString& name) {
   const QString shown = name.trimmed();
+  // Both at once: a second arg() would replace a "%2" of the name itself.
   button->setAccessibleName(
-      shown.isEmpty() ? QObject::tr("Entry %1").arg(entry)
-                      : QObject::tr("%1, entry %2").arg(shown).arg(entry));
+      shown.isEmpty()
+          ? QObject::tr("Entry %1").arg(entry)
+          : QObject::tr("%1, entry %2").arg(shown, QString::number(entry)));
 }
 
 }  // namespace
