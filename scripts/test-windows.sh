@@ -15,8 +15,8 @@ source testing/wine_session.sh
 trap stop_wine_session EXIT
 start_wine_session
 
-# The windows test preset runs a failed test once more: Wine was seen to end
-# a test process at once, with no output, in one cold run out of many. A
-# real failure fails both times and still fails this script. --fresh: the
-# Qt found is the one of build-qt-windows.sh as it stands.
+# Every test runs once: a failure fails this script (only the Qt Test
+# runner, testing/wine_qtest.sh, runs a program again that Wine ended
+# before it wrote a word, and says so). --fresh: the Qt found is the one
+# of build-qt-windows.sh as it stands.
 cmake --workflow --preset windows --fresh

@@ -383,6 +383,17 @@ def type_text(text):
                    timeout=20)
 
 
+def clipboard_text():
+    """The clipboard's text as another program pastes it; None if none."""
+    try:
+        result = subprocess.run(["xclip", "-o", "-selection", "clipboard"],
+                                capture_output=True, timeout=5)
+    except subprocess.TimeoutExpired:
+        return None
+    return result.stdout.decode(errors="replace") if result.returncode == 0 \
+        else None
+
+
 def median(values):
     ordered = sorted(values)
     return ordered[len(ordered) // 2] if ordered else float("inf")
@@ -424,23 +435,20 @@ def check_refusal(nodes, events):
     try:
         clipboard.stdin.write("x\u0100y".encode())
         clipboard.stdin.close()
+        # The paste finds the text only once xclip has taken the clipboard.
+        wait_for("xclip to serve the clipboard",
+                 lambda: clipboard_text() == "x\u0100y")
+        # The key for "\u0100" was bound before the program read the
+        # keyboard map, and the edit has the focus (the last move put it
+        # there): each is typed once.
         for what, keys in (("a typed key", lambda: type_text("\u0100")),
                            ("a paste over a selection",
                             lambda: key("ctrl+a", "ctrl+v"))):
             shown = lambda: [e for e in events
                              if e[:2] == ("showing", "notification")]
-            # xdotool types a character missing from the keymap on a key
-            # it maps for the moment; a program that reads the key late
-            # finds it unmapped and types nothing. Such a key is typed
-            # again, to a deadline.
-            end = time.monotonic() + 30
-            while True:
-                del events[:]
-                keys()
-                if wait_for_quietly(shown, 3) or time.monotonic() > end:
-                    break
-            if not shown():
-                check(False, "the refusal of %s was not shown" % what)
+            del events[:]
+            keys()
+            if not wait_for("the refusal of %s to be shown" % what, shown):
                 continue
             pump(0.5)
             check([e[2] for e in shown()] == [REFUSED],

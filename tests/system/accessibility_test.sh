@@ -2,11 +2,13 @@
 # The window as a screen reader sees it: the real program on a private X
 # server with a window manager of its own, exposed through a private D-Bus
 # session and AT-SPI bus, and queried over AT-SPI by accessibility_test.py
-# (pyatspi), which puts a time limit on every call.
+# (pyatspi), which puts a time limit on every call. A failed run leaves
+# the screen and the window tree in SCREENSHOT-FOLDER.
 #
-# usage: accessibility_test.sh PROGRAM TEST-SCRIPT X-TEST-HELPER
+# usage: accessibility_test.sh PROGRAM TEST-SCRIPT X-TEST-HELPER SCREENSHOT-FOLDER
 set -euo pipefail
 program=$(realpath "$1") script=$(realpath "$2") helper=$(realpath "$3")
+shots=$(realpath -m "$4")
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 testing=$(dirname "$0")/../../testing
@@ -38,10 +40,12 @@ fi
 
 work=$(mktemp -d)
 pids=()
+pid=
 cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  (($? == 0)) || x_record_failure accessibility
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
   stop_xvfb
   rm -rf "$work"
 }
@@ -69,14 +73,15 @@ ready() {
 eventually "$x_deadline" ready || fail "the window manager or the accessibility bus did not start"
 
 mkdir "$work/cwd"
-# The save dialog opens in the working folder; the file goes there.
-(cd "$work/cwd" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$program") \
-  >"$work/program.log" 2>&1 &
-program_pid=$!
-pids+=("$program_pid")
+# The save dialog opens in the working folder; the file goes there. The
+# program is a child of this shell, whose status the failure report reads.
+cd "$work/cwd"
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$work/program.log" 2>&1 &
+pid=$!
+pids+=("$pid")
 
 status=0
-"$python" "$script" --pid "$program_pid" --folder "$work/cwd" || status=$?
+"$python" "$script" --pid "$pid" --folder "$work/cwd" || status=$?
 if [[ $status -ne 0 ]]; then
   echo "--- program output" >&2
   cat "$work/program.log" >&2 || true
