@@ -28,6 +28,9 @@ set_tests_properties(packaging.install_tree PROPERTIES FIXTURES_REQUIRED quillon
 add_test(NAME packaging.deb
          COMMAND ${BASH} ${CMAKE_CURRENT_SOURCE_DIR}/deb_test.sh ${CMAKE_CPACK_COMMAND}
                  ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/test-deb ${with_program})
+add_test(NAME packaging.deb_tools
+         COMMAND ${BASH} ${CMAKE_CURRENT_SOURCE_DIR}/deb_tools_test.sh ${CMAKE_CPACK_COMMAND}
+                 ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/test-deb-tools)
 
 if(with_program)
   add_test(NAME packaging.program_offscreen
@@ -46,7 +49,7 @@ if(with_program AND TARGET x_test_helper)
   set_tests_properties(packaging.program_x11 PROPERTIES FIXTURES_REQUIRED quillon_install)
 endif()
 
-set(packaging_tests packaging.install packaging.install_tree packaging.deb)
+set(packaging_tests packaging.install packaging.install_tree packaging.deb packaging.deb_tools)
 if(with_program)
   list(APPEND packaging_tests packaging.program_offscreen)
 endif()

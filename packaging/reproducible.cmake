@@ -58,6 +58,6 @@ endif()
 
 # CPack reads it when it runs (cpack, or the workflows' package steps):
 # CPACK_PROJECT_CONFIG_FILE sets it unless the caller has.
-configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack_source_date.cmake.in
-               ${PROJECT_BINARY_DIR}/cpack_source_date.cmake @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_source_date.cmake)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack_project.cmake.in
+               ${PROJECT_BINARY_DIR}/cpack_project.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_project.cmake)

@@ -20,7 +20,10 @@ declare -A PACKAGES=(
   [windows]="g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xclip file"
   [icon]="librsvg2-bin icoutils"
   [a11y]="at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi dbus-daemon metacity xvfb xdotool x11-utils xclip"
-  [package]="desktop-file-utils appstream dpkg-dev file xvfb xdotool x11-utils"
+  # The .deb (cmake --workflow --preset deb): CPack computes its Depends
+  # with dpkg-shlibdeps (dpkg-dev), which `file` and objdump (binutils) feed;
+  # its tests validate the desktop entry and metainfo and start the program.
+  [package]="dpkg-dev file binutils desktop-file-utils appstream xvfb xdotool x11-utils"
   [qt-source]="dpkg-dev"
   # scripts/check-reproducible.sh: clones, and lists and unpacks the archives.
   [reproducible]="git unzip binutils dpkg-dev"
