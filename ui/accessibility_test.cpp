@@ -3,10 +3,14 @@
 // pointing, and the text interface of its edits, queried at every offset
 // and edited as an assistive technology would.
 
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QTest>
 
@@ -33,6 +37,67 @@ QString NameOf(QAccessibleInterface* iface) {
   return iface->object() ? iface->object()->objectName() : "no object";
 }
 
+// An event that Qt hands the platform's accessibility, as a screen reader
+// would take it: its object's name and description when it came, and the
+// text a value change carries.
+struct TEventSeen {
+  QAccessible::Event type;
+  QString object;
+  QString description;
+  QString text;
+};
+
+// Records every event while it lives, in place of the platform's bridge,
+// with Qt's accessibility on, as a screen reader turns it on: Qt tells of
+// no event before.
+class TEventRecorder {
+ public:
+  TEventRecorder()
+      : platform_(
+            QGuiApplicationPrivate::platformIntegration()->accessibility()),
+        wasActive_(platform_->isActive()),
+        previous_(QAccessible::installUpdateHandler(&Record)) {
+    Seen().clear();
+    platform_->setActive(true);
+  }
+  ~TEventRecorder() {
+    QAccessible::installUpdateHandler(previous_);
+    platform_->setActive(wasActive_);
+  }
+
+  // The events of `type`, from objects whose name starts with `prefix`.
+  static QList<TEventSeen> Of(QAccessible::Event type,
+                              const QString& prefix = QString()) {
+    QList<TEventSeen> found;
+    for (const TEventSeen& seen : Seen()) {
+      if (seen.type == type && seen.object.startsWith(prefix)) found << seen;
+    }
+    return found;
+  }
+
+ private:
+  static QList<TEventSeen>& Seen() {
+    static QList<TEventSeen> seen;
+    return seen;
+  }
+  static void Record(QAccessibleEvent* event) {
+    QAccessibleInterface* iface = event->accessibleInterface();
+    TEventSeen seen{event->type(), NameOf(iface),
+                    iface ? iface->text(QAccessible::Description) : QString(),
+                    QString()};
+    if (event->type() == QAccessible::ValueChanged) {
+      const QVariant value =
+          static_cast<QAccessibleValueChangeEvent*>(event)->value();
+      if (value.typeId() == QMetaType::QString) seen.text = value.toString();
+    }
+    Seen() << seen;
+  }
+
+  QPlatformAccessibility* platform_;
+  bool wasActive_;
+  QAccessible::UpdateHandler previous_;
+};
+
 }  // namespace
 
 class TestAccessibility : public quillon::testing::TFormTest {
@@ -44,6 +109,7 @@ class TestAccessibility : public quillon::testing::TFormTest {
   void pointingFindsTheControlOnTop_data();
   void pointingFindsTheControlOnTop();
   void pointingFindsTheHintOnlyWhileShown();
+  void colorBarsSayTheirNewColor();
   void editTextQueriesAnswer_data();
   void editTextQueriesAnswer();
   void editsTakeOnlyWritableTextFromAssistiveTechnology();
@@ -200,6 +266,35 @@ void TestAccessibility::pointingFindsTheHintOnlyWhileShown() {
   QTest::keyClick(form_->Edit1, Qt::Key_End);
   QVERIFY(!hint->isVisible());
   QCOMPARE(NameOf(PointedAt(form_.get(), covered.center())), QString("Edit2"));
+}
+
+void TestAccessibility::colorBarsSayTheirNewColor() {
+  // A screen reader speaks the focused bar's description when told it
+  // changed; the other bars of the swatch tell it too, so that none keeps
+  // an old color. The other swatch's bars say nothing.
+  TEventRecorder recorder;
+  form_->ScrollBar5->setFocus();
+  QTest::keyClick(form_->ScrollBar5, Qt::Key_Left);
+  QCOMPARE(form_->ScrollBar5->value(), 30);
+  const QString wanted = "white: red 31, green 30, blue 31";
+  QCoreApplication::processEvents();
+  for (const QString object :
+       {"ScrollBar4", "ScrollBar5", "ScrollBar6", "Shape2"}) {
+    const QList<TEventSeen> said =
+        TEventRecorder::Of(QAccessible::DescriptionChanged, object);
+    QVERIFY2(said.size() == 1 && said.front().description == wanted,
+             qPrintable(QString("%1 told of %2 description changes, the "
+                                "first saying '%3', not once '%4'")
+                            .arg(object)
+                            .arg(said.size())
+                            .arg(said.isEmpty() ? "" : said.front().description,
+                                 wanted)));
+  }
+  for (const QString object : {"ScrollBar1", "ScrollBar2", "ScrollBar3"}) {
+    QVERIFY2(
+        TEventRecorder::Of(QAccessible::DescriptionChanged, object).isEmpty(),
+        qPrintable(object + " told of a change of the other swatch"));
+  }
 }
 
 void TestAccessibility::editTextQueriesAnswer_data() {

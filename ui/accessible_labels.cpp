@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "ui/shape.h"
+
 namespace quillon {
 
 namespace {
@@ -58,17 +60,14 @@ void TieToLabel(QWidget* widget, QLabel* label, QLabel* section) {
   label->setBuddy(widget);
 }
 
-void DescribeColorBar(QScrollBar* bar, QWidget* swatch) {
+void DescribeColorBar(QScrollBar* bar, TShape* swatch) {
   bar->setProperty(kControlsProperty, QStringList{swatch->objectName()});
-  // Queued: the swatch takes its new color from the same signal, and a
-  // screen reader speaks the change of the focused bar's description.
-  QObject::connect(
-      bar, &QScrollBar::valueChanged, bar,
-      [bar] {
-        QAccessibleEvent event(bar, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&event);
-      },
-      Qt::QueuedConnection);
+  // Every bar of the swatch says so, the focused one for the screen
+  // reader to speak, the others for the descriptions it keeps.
+  QObject::connect(swatch, &TShape::BrushColorChanged, bar, [bar] {
+    QAccessibleEvent event(bar, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+  });
 }
 
 void NameEntryButton(QWidget* button, int entry, const QString& name) {

@@ -26,6 +26,8 @@ class QWidget;
 
 namespace quillon {
 
+class TShape;
+
 // `widget` is labelled by `label` and named after it: the text of
 // `section` (a label over several widgets), then the label's text, each
 // without a trailing colon ("Text color Red"). The label gets the same
@@ -36,8 +38,9 @@ void TieToLabel(QWidget* widget, QLabel* label, QLabel* section = nullptr);
 // `bar` sets one channel of the color that `swatch` shows: the bar is a
 // slider (its value is a setting, not a scroll position) that controls
 // the swatch, and the swatch's description (its color) is the bar's too,
-// told to screen readers as it changes.
-void DescribeColorBar(QScrollBar* bar, QWidget* swatch);
+// told to screen readers as the swatch changes, by each bar of the
+// swatch.
+void DescribeColorBar(QScrollBar* bar, TShape* swatch);
 
 // Names a radio button after boot entry `entry` (1..8) and the name shown
 // for it: "Lumo, entry 3". With an edit, the name follows its text.

@@ -20,6 +20,7 @@ void TShape::SetBrushColor(QColor color) {
   // Tells screen readers of the change too.
   setAccessibleDescription(ColorDescription(brushColor_));
   update();
+  emit BrushColorChanged();
 }
 
 void TShape::paintEvent(QPaintEvent*) {

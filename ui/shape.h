@@ -17,7 +17,12 @@ class TShape : public QWidget {
   TShape(QColor brushColor, QWidget* parent);
 
   QColor BrushColor() const { return brushColor_; }
+  // Emits BrushColorChanged() when `color` is new, once the description
+  // says it.
   void SetBrushColor(QColor color);
+
+ signals:
+  void BrushColorChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
