@@ -314,6 +314,39 @@ def check_tree(frame, nodes):
                   % (role(node), name(node), kind))
 
 
+def extents(acc):
+    component = call("queryComponent", acc.queryComponent)
+    return call("getExtents", component.getExtents, pyatspi.DESKTOP_COORDS)
+
+
+def check_pointing(frame, nodes):
+    """Pointing at a control finds that control, whatever lies beneath it:
+    the middle of each edit, slider, swatch and the button, the circle of
+    each radio button (its middle lies under the edits or the inner
+    group)."""
+    component = call("queryComponent", frame.queryComponent)
+    wanted_roles = ("text", "slider", "image", "push button", "radio button")
+    targets = [n for n in nodes if role(n) in wanted_roles]
+    check(len(targets) == 8 + 6 + 2 + 1 + 17,
+          "%d controls to point at" % len(targets))
+    for target in targets:
+        box = extents(target)
+        y = box.y + box.height // 2
+        # The circle sits at the button's left end, as tall as the text.
+        x = box.x + 6 if role(target) == "radio button" else \
+            box.x + box.width // 2
+        found = call("getAccessibleAtPoint %d,%d" % (x, y),
+                     component.getAccessibleAtPoint, x, y,
+                     pyatspi.DESKTOP_COORDS)
+        seen = "nothing" if found is None else "%s %r at %r" % (
+            role(found), name(found), tuple(extents(found)))
+        check(found is not None and (role(found), name(found),
+                                     tuple(extents(found)))
+              == (role(target), name(target), tuple(box)),
+              "pointing at %d,%d finds %s, not %s %r at %r"
+              % (x, y, seen, role(target), name(target), tuple(box)))
+
+
 def set_value(bar, value):
     interface = call("queryValue", bar.queryValue)
 
@@ -684,6 +717,7 @@ def main():
     frame = frame[0]
     nodes = descendants(frame)
     check_tree(frame, nodes)
+    check_pointing(frame, nodes)
     check_live_names(nodes, events)
     try:
         wait_for("the window to be active",
