@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# CPack builds the .deb from BUILD_DIR into OUT; the package carries the right
-# control fields, computed dependencies and the window's fonts as Recommends, and unpacks into a scratch root
-# with the same files, in the same places, as `cmake --install`.
+# CPack builds the .deb from BUILD_DIR into OUT, under umask 002 (a user's
+# default on Ubuntu); the package carries the right control fields, computed
+# dependencies and the window's fonts as Recommends, modes that are not the
+# umask's, and unpacks into a scratch root with the same files, in the same
+# places, as `cmake --install`.
 # Usage: deb_test.sh CPACK BUILD_DIR OUT WITH_PROGRAM(0|1)
 set -euo pipefail
 source "$(dirname "$0")/test_lib.sh"
@@ -9,7 +11,7 @@ cpack=$1 build=$2 out=$3 with_program=$4
 
 rm -rf "$out"
 mkdir -p "$out"
-"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$out" > "$out/cpack.log" 2>&1 ||
+(umask 002 && "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$out") > "$out/cpack.log" 2>&1 ||
   fail "cpack failed: $(cat "$out/cpack.log")"
 debs=("$out"/*.deb)
 [[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || fail "expected one .deb in $out, found: ${debs[*]}"
@@ -23,6 +25,13 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Architecture) == "$arch" ]] || fail "Architecture is '$(field Architecture)'"
 [[ $(field Maintainer) == *'<'*@*'>' ]] || fail "Maintainer is '$(field Maintainer)'"
 [[ -n $(field Description) ]] || fail "Description is empty"
+
+# The package's own members (debian-binary, control.tar.gz, data.tar.gz)
+# are plain files of root's, as dpkg-deb writes them.
+members=$(ar tv "$deb")
+[[ $(awk '$1 != "rw-r--r--" || $2 != "0/0"' <<<"$members") == "" && $(wc -l <<<"$members") == 3 ]] ||
+  fail "the .deb's ar members have other modes or owners than 0644 root:
+$members"
 
 # Every entry belongs to root and no folder or file is group- or
 # world-writable.
