@@ -28,12 +28,27 @@ else()
   unset(source_archive)
 endif()
 
-# Plain text with CR LF, as every Windows editor shows it; the developers'
-# README.md stays in the source archive.
+# Every text in the ZIP is plain text with CR LF, as every Windows editor
+# shows it: the read-me and the notice are made so, the licences copied so
+# when the program is built. The read-me quotes the program's French
+# messages, so it is UTF-8 with a byte order mark, by which Notepad on any
+# Windows 10 knows it for UTF-8. The developers' README.md stays in the
+# source archive.
+string(ASCII 239 187 191 QUILLON_UTF8_BOM)
 configure_file(README-windows.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
+set(zip_texts)
+function(quillon_crlf_copy source copy)
+  add_custom_command(OUTPUT ${copy}
+    COMMAND ${CMAKE_COMMAND} -DIN=${source} -DOUT=${copy}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/crlf.cmake
+    DEPENDS ${source} ${CMAKE_CURRENT_SOURCE_DIR}/crlf.cmake
+    VERBATIM)
+  set(zip_texts ${zip_texts} ${copy} PARENT_SCOPE)
+endfunction()
+quillon_crlf_copy(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt)
 install(TARGETS quillon-conf RUNTIME DESTINATION .)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
+        DESTINATION .)
 
 find_package(Qt6 REQUIRED COMPONENTS Core)
 get_target_property(qt_core_type Qt6::Core TYPE)
@@ -51,13 +66,22 @@ if(qt_core_type STREQUAL "STATIC_LIBRARY")
                  NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/qt-notice.txt
           DESTINATION licenses/Qt RENAME README.txt)
-  install(FILES ${qt_licenses}/LGPL-3.0-only.txt ${qt_licenses}/GPL-3.0-only.txt
-                ${qt_licenses}/GPL-2.0-only.txt ${qt_licenses}/Qt-GPL-exception-1.0.txt
+  # Qt's licences, and Debian's record of every licence in Qt's source, the
+  # bundled libraries' (zlib, libpng, FreeType, HarfBuzz, PCRE2, ...) among
+  # them, as copyright.txt.
+  set(qt_license_dir ${CMAKE_CURRENT_BINARY_DIR}/qt-licenses)
+  set(qt_license_copies)
+  foreach(license LGPL-3.0-only GPL-3.0-only GPL-2.0-only Qt-GPL-exception-1.0)
+    quillon_crlf_copy(${qt_licenses}/${license}.txt ${qt_license_dir}/${license}.txt)
+    list(APPEND qt_license_copies ${qt_license_dir}/${license}.txt)
+  endforeach()
+  quillon_crlf_copy(${qt_licenses}/copyright ${qt_license_dir}/copyright.txt)
+  install(FILES ${qt_license_copies} ${qt_license_dir}/copyright.txt
           DESTINATION licenses/Qt)
-  # Debian's record of every licence in Qt's source, the bundled libraries'
-  # (zlib, libpng, FreeType, HarfBuzz, PCRE2, ...) among them.
-  install(FILES ${qt_licenses}/copyright DESTINATION licenses/Qt RENAME copyright.txt)
 endif()
+# Made with the program, so that whatever builds it can pack the ZIP.
+add_custom_target(quillon_zip_texts DEPENDS ${zip_texts})
+add_dependencies(quillon-conf quillon_zip_texts)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME quillon-conf)
