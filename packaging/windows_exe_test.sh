@@ -31,6 +31,11 @@ while read -r dll; do
   [[ -n $(find "$system32" -maxdepth 1 -iname "$dll" -print -quit) ]] || missing+=("$dll")
 done < <("$objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p')
 [[ ${#missing[@]} -eq 0 ]] || fail "imports DLLs that Windows does not have: ${missing[*]}"
+# What the window's first paint does not call is delay-loaded
+# (cmake/QuillonDelayLoad.cmake): none of it is mapped before main().
+early=$("$objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p' |
+        grep -ixE 'd3d[0-9]+\.dll|dxgi\.dll|comdlg32\.dll|netapi32\.dll|winspool\.drv' || true)
+[[ -z $early ]] || fail "imports at load time what the first paint does not need: ${early//$'\n'/ }"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
