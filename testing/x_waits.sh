@@ -21,16 +21,12 @@ export LC_ALL=C.UTF-8
 x() { timeout 10 "$@"; }
 
 # eventually SECONDS COMMAND...: true as soon as COMMAND succeeds, polled
-# every 0.1 s; false once SECONDS have passed without, or at once when
-# COMMAND answers 2 (it can never succeed).
+# every 0.1 s; false once SECONDS have passed without.
 eventually() {
-  local end=$((SECONDS + $1)) status
+  local end=$((SECONDS + $1))
   shift
-  while true; do
-    status=0
-    "$@" || status=$?
-    ((status == 0)) && return 0
-    ((status != 2 && SECONDS < end)) || return 1
+  until "$@"; do
+    ((SECONDS < end)) || return 1
     sleep 0.1
   done
 }
@@ -76,11 +72,11 @@ program_runs() { [[ -z ${pid:-} ]] || kill -0 "$pid" 2>/dev/null; }
 # Waits for a visible window whose title is exactly $1; prints its id.
 wait_window() {
   local id
-  titled() { program_runs || return 2; first_viewable --onlyvisible --name "^$1\$"; }
-  if ! id=$(eventually "$x_deadline" titled "$1"); then
-    program_runs || fail "the program ended before a window titled '$1' showed"
+  # Found, or never to be: the program has ended (and nothing is printed).
+  titled_or_ended() { ! program_runs || first_viewable --onlyvisible --name "^$1\$"; }
+  id=$(eventually "$x_deadline" titled_or_ended "$1") ||
     fail "no window titled '$1' within $x_deadline s"
-  fi
+  [[ -n $id ]] || fail "the program ended before a window titled '$1' showed"
   echo "$id"
 }
 
