@@ -173,7 +173,10 @@ void TestForm1Card::dialogTellsTypesByNames() {
   // Bytes that say PDF to anything that reads them: a dialog that read the
   // card's files to list them would show this one as a PDF document.
   const QString fileName = folder_->filePath("boot.ini");
-  QCOMPARE(RunCommand(*form_, fileName).box->text, QString("Done."));
+  QCOMPARE(RunCommand(*form_, fileName)
+               .box.value_or(quillon::testing::TBoxSeen())
+               .text,
+           QString("Done."));
   {
     QFile file(fileName);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -212,7 +215,10 @@ void TestForm1Card::goneFolderIsNotProposed() {
   QFETCH(quillon::TFileNameQuestion, question);
   QVERIFY(QDir(folder_->path()).mkdir("card"));
   const QString fileName = folder_->filePath("card/boot.ini");
-  QCOMPARE(RunCommand(*form_, fileName).box->text, QString("Done."));
+  QCOMPARE(RunCommand(*form_, fileName)
+               .box.value_or(quillon::testing::TBoxSeen())
+               .text,
+           QString("Done."));
   // The card is taken out.
   QVERIFY(QDir(folder_->filePath("card")).removeRecursively());
 
@@ -276,7 +282,9 @@ void TestForm1Card::namesThatAreNotUtf8KeepTheirBytes() {
     QApplication::sendEvent(form_.get(), &drop);
     QApplication::sendPostedEvents(form_.get(), QEvent::MetaCall);
   });
-  QVERIFY2(!run.box, qPrintable("a box after the drop: " + run.box->text));
+  QVERIFY2(!run.box,
+           qPrintable("a box after the drop: " +
+                      run.box.value_or(quillon::testing::TBoxSeen()).text));
   QCOMPARE(form_->Edit1->text(), QString("Read back"));
 
   // Written back under the name the dialog shows, damaged as it is.
@@ -297,7 +305,9 @@ void TestForm1Card::namesThatAreNotUtf8KeepTheirBytes() {
   fresh.SetFileNamePrompt(
       [&](quillon::TFileNameQuestion, const QString&) { return shown; });
   run = WorkModalWindows([&] { fresh.ActionOpen->trigger(); });
-  QVERIFY2(!run.box, qPrintable("a box after the open: " + run.box->text));
+  QVERIFY2(!run.box,
+           qPrintable("a box after the open: " +
+                      run.box.value_or(quillon::testing::TBoxSeen()).text));
   QCOMPARE(fresh.Edit2->text(), QString("Written back"));
 }
 #endif

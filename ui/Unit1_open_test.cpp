@@ -162,7 +162,7 @@ void TestForm1Open::openThroughTheDialog() {
       });
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
   QVERIFY2(asked, "Ctrl+O showed no dialog");
-  QVERIFY2(!run.box, qPrintable("a box after opening: " + run.box->text));
+  QVERIFY2(!run.box, qPrintable("a box after opening: " + run.box.value_or(quillon::testing::TBoxSeen()).text));
   QCOMPARE(ControlValues(*form_), ControlValuesFor(EveryFieldChanged()));
   // Only the name is kept: a hidden dialog would go on sending screen
   // readers its folder's changes.
@@ -246,7 +246,7 @@ void TestForm1Open::dropOpensTheFile() {
     QApplication::sendPostedEvents(form_.get(), QEvent::MetaCall);
   });
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
-  QVERIFY2(!run.box, qPrintable("a box after the drop: " + run.box->text));
+  QVERIFY2(!run.box, qPrintable("a box after the drop: " + run.box.value_or(quillon::testing::TBoxSeen()).text));
   QCOMPARE(ControlValues(*form_), ControlValuesFor(EveryFieldChanged()));
   QCOMPARE(form_->FileName(), fileName);
   QVERIFY(QFile::exists(fileName));

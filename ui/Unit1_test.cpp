@@ -13,6 +13,7 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <stdexcept>
@@ -166,13 +168,28 @@ void TestForm1::window() {
   QCOMPARE(form_->palette().color(QPalette::Window),
            form_->palette().color(QPalette::Button));
 
+  // "MS Sans Serif", else the first of its stand-ins that this machine
+  // has, by name and without substitutes (which would make Qt load every
+  // family); the boxes, the hint and the menus take the same family.
+  const QStringList families{"MS Sans Serif", "Microsoft Sans Serif", "Arial",
+                             "Liberation Sans", "DejaVu Sans"};
+  const auto there = std::find_if(
+      families.begin(), families.end(),
+      [](const QString& family) { return QFontDatabase::hasFamily(family); });
   const QFont font = form_->font();
-  QCOMPARE(font.family(), QString("MS Sans Serif"));
+  QCOMPARE(font.family(), there == families.end() ? families[0] : *there);
   QCOMPARE(font.pointSize(), 8);
+  QVERIFY2(QFont::substitutes(families[0]).isEmpty(),
+           qPrintable("substitutes installed: " +
+                      QFont::substitutes(families[0]).join(", ")));
+  for (const char* kind : {"QMessageBox", "QTipLabel", "QMenu"}) {
+    QVERIFY2(QApplication::font(kind).family() == font.family(),
+             qPrintable(QString("%1 in %2, the window in %3")
+                            .arg(kind, QApplication::font(kind).family(),
+                                 font.family())));
+  }
   const QFontInfo shown(font);
-  QVERIFY2(QStringList({"MS Sans Serif", "Microsoft Sans Serif", "Arial",
-                        "Liberation Sans", "DejaVu Sans"})
-               .contains(shown.family()),
+  QVERIFY2(families.contains(shown.family()),
            qPrintable("font shown as " + shown.family()));
   qInfo("font shown: %s, %d px at %d dpi", qPrintable(shown.family()),
         shown.pixelSize(), form_->logicalDpiY());
@@ -834,7 +851,8 @@ void TestForm1::completerPopupGoesWithTheDialog() {
   // completer; Return then confirms the name with the popup still open,
   // and a popup left over the window would swallow the next click.
   const QString written = folder_->filePath("card.ini");
-  QCOMPARE(RunCommand(*form_, written).box->text, QString("Done."));
+  QCOMPARE(RunCommand(*form_, written).box.value_or(quillon::testing::TBoxSeen()).text,
+           QString("Done."));
   form_->SetFileNamePrompt(nullptr);
   bool popupSeen = false;
   const TCommandRun run = WorkModalWindows(
