@@ -851,7 +851,8 @@ void TestForm1::completerPopupGoesWithTheDialog() {
   // completer; Return then confirms the name with the popup still open,
   // and a popup left over the window would swallow the next click.
   const QString written = folder_->filePath("card.ini");
-  QCOMPARE(RunCommand(*form_, written).box.value_or(quillon::testing::TBoxSeen()).text,
+  const TCommandRun first = RunCommand(*form_, written);
+  QCOMPARE(first.box.value_or(quillon::testing::TBoxSeen()).text,
            QString("Done."));
   form_->SetFileNamePrompt(nullptr);
   bool popupSeen = false;
