@@ -2,17 +2,16 @@
 // handles on the target, names the file system refuses, wide names and a
 // card at the root of a drive.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "config/long_path_win.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cwchar>
 #include <future>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,7 +19,6 @@
 #include "config/atomic_file.h"
 #include "config/boot_ini.h"
 #include "config/io_failure.h"
-#include "config/long_path_win.h"
 #include "testing/test_util.h"
 
 namespace quillon {
@@ -33,7 +31,11 @@ const std::string kNew = "the new content";
 constexpr const char kDenied[] = "Acc\xC3\xA8s au fichier refus\xC3\xA9";
 
 DWORD AttributesOf(const fs::path& path) {
-  return ::GetFileAttributesW(path.c_str());
+  return win32::Attributes(TWin32Path(path));
+}
+
+bool SetAttributesOf(const fs::path& path, DWORD attributes) {
+  return win32::SetAttributes(TWin32Path(path), attributes);
 }
 
 class WindowsReplaceTest : public TempFolderTest {
@@ -43,7 +45,7 @@ class WindowsReplaceTest : public TempFolderTest {
 
 TEST_F(WindowsReplaceTest, ReadOnlyFileIsAccessDeniedAndUnchanged) {
   WriteFile(Target(), kOld);
-  ASSERT_TRUE(::SetFileAttributesW(Target().c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(SetAttributesOf(Target(), FILE_ATTRIBUTE_READONLY));
   const TIoFailure failure = ExpectReplaceFailure(Target(), kNew);
   EXPECT_EQ(ERROR_ACCESS_DENIED, failure.code())
       << failure.step();
@@ -52,19 +54,19 @@ TEST_F(WindowsReplaceTest, ReadOnlyFileIsAccessDeniedAndUnchanged) {
   EXPECT_TRUE(AttributesOf(Target()) & FILE_ATTRIBUTE_READONLY);
   EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(folder_))
       << "temporary file left behind";
-  ::SetFileAttributesW(Target().c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetAttributesOf(Target(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(WindowsReplaceTest, ExistingFileKeepsItsAttributes) {
   WriteFile(Target(), kOld);
-  ASSERT_TRUE(::SetFileAttributesW(
-      Target().c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  ASSERT_TRUE(
+      SetAttributesOf(Target(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
   ReplaceFileAtomically(Target(), kNew);
   EXPECT_EQ(kNew, ReadFile(Target()));
   EXPECT_EQ(DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                   FILE_ATTRIBUTE_ARCHIVE},
             AttributesOf(Target()));
-  ::SetFileAttributesW(Target().c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetAttributesOf(Target(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // Attributes already right are not set again: Wine on a FAT card mounted
@@ -76,10 +78,9 @@ TEST(WindowsFileSystemTest, SetPermissionsChangesNothingThatIsRight) {
       nullptr) {
     GTEST_SKIP() << "needs Wine's view of Linux's /proc";
   }
-  HANDLE file = ::CreateFileW(L"Z:\\proc\\self\\comm",
-                              GENERIC_WRITE | FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = win32::Open(
+      TWin32Path(L"Z:\\proc\\self\\comm"), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   ASSERT_NE(INVALID_HANDLE_VALUE, file) << ::GetLastError();
   const auto handle = reinterpret_cast<TFileHandle>(file);
   EXPECT_EQ(0, RealFileSystem().SetPermissions(handle, FILE_ATTRIBUTE_ARCHIVE));
@@ -113,9 +114,9 @@ class HeldOpenTest : public WindowsReplaceTest,
 
 TEST_P(HeldOpenTest, IsAccessDeniedAndLeavesTheFile) {
   WriteFile(Target(), kOld);
-  HANDLE other = ::CreateFileW(Target().c_str(), GetParam().access,
-                               GetParam().sharing, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE other =
+      win32::Open(TWin32Path(Target()), GetParam().access, GetParam().sharing,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   ASSERT_NE(INVALID_HANDLE_VALUE, other) << ::GetLastError();
   const TIoFailure failure = ExpectReplaceFailure(Target(), kNew);
   ::CloseHandle(other);
@@ -317,14 +318,14 @@ INSTANTIATE_TEST_SUITE_P(
 // A read-only file is refused at once: only a held file is waited for.
 TEST_F(WindowsReplaceTest, ReadOnlyFileIsRefusedWithoutWaiting) {
   WriteFile(Target(), kOld);
-  ASSERT_TRUE(::SetFileAttributesW(Target().c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(SetAttributesOf(Target(), FILE_ATTRIBUTE_READONLY));
   const auto start = std::chrono::steady_clock::now();
   const TIoFailure failure = ExpectReplaceFailure(Target(), kNew);
   // A call that waited would have taken the whole bound.
   EXPECT_LT(std::chrono::steady_clock::now() - start,
             std::chrono::milliseconds(kHeldFileRetryMs));
   EXPECT_EQ(ERROR_ACCESS_DENIED, failure.code());
-  ::SetFileAttributesW(Target().c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetAttributesOf(Target(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // Names that fail before any file is made.
@@ -367,7 +368,7 @@ class WideNameTest : public WindowsReplaceTest,
 
 TEST_P(WideNameTest, WritesAndReplacesTheSameBytes) {
   const fs::path card = folder_ / GetParam();
-  ASSERT_TRUE(::CreateDirectoryW(card.c_str(), nullptr)) << ::GetLastError();
+  ASSERT_TRUE(win32::MakeFolder(TWin32Path(card))) << ::GetLastError();
   const fs::path target = card / L"boot.ini";
   TBootConfig config = DefaultBootConfig();
   WriteBootIni(target, config);
@@ -384,30 +385,93 @@ INSTANTIATE_TEST_SUITE_P(Folders, WideNameTest,
                            return "Folder" + std::to_string(info.index);
                          });
 
-// A card folder deep enough that the path passes MAX_PATH: written,
-// replaced and read back through the core.
-TEST_F(WindowsReplaceTest, PathPastMaxPath) {
-  std::vector<fs::path> folders;
-  fs::path card = folder_;
-  while (card.native().size() < 300) {
-    card /= std::wstring(40, L'd') + std::to_wstring(folders.size());
-    ASSERT_TRUE(::CreateDirectoryW(Win32Path(card).c_str(), nullptr))
-        << ::GetLastError() << " at " << card.native().size() << " characters";
-    folders.push_back(card);
+// A card folder deep enough that boot.ini's path is `length` characters:
+// exactly MAX_PATH, the first length Windows refuses without the literal
+// form, or past it with the folder's own path past it too. Every call of
+// the writer and the reader meets the path, the clean-up of a leftover
+// and the removal of a failed write's temporary file included, and the
+// wrappers refuse any of them that missed the form, as Windows would.
+class LongPathTest : public WindowsReplaceTest,
+                     public ::testing::WithParamInterface<std::size_t> {
+ protected:
+  void TearDown() override {
+    for (const fs::path& file : files_) win32::Remove(TWin32Path(file));
+    for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) {
+      EXPECT_TRUE(win32::RemoveFolder(TWin32Path(*folder)))
+          << "a file left in " << folder->native().size() << " characters";
+    }
+    WindowsReplaceTest::TearDown();
   }
+
+  // Folders under folder_ down to a card folder in which boot.ini's path
+  // is `length` characters long.
+  fs::path DeepCard(std::size_t length) {
+    const std::size_t cardLength = length - std::wcslen(L"\\boot.ini");
+    fs::path card = folder_;
+    while (card.native().size() < cardLength) {
+      // Up to 40 characters a folder; the last one takes what is left.
+      const std::size_t left = cardLength - card.native().size() - 1;
+      const std::size_t size = left > 60 ? 40 : left;
+      card /= std::wstring(size, L'a' + folders_.size() % 26);
+      if (!win32::MakeFolder(TWin32Path(card))) {
+        ADD_FAILURE() << ::GetLastError() << " at " << card.native().size()
+                      << " characters";
+        return {};
+      }
+      folders_.push_back(card);
+    }
+    EXPECT_EQ(cardLength, card.native().size());
+    return card;
+  }
+
+  std::vector<fs::path> folders_;
+  std::vector<fs::path> files_;
+};
+
+TEST_P(LongPathTest, WritesReplacesAndReadsBack) {
+  const fs::path card = DeepCard(GetParam());
+  ASSERT_FALSE(card.empty());
   const fs::path target = card / L"boot.ini";
-  ASSERT_GT(target.native().size(), 300u);
+  ASSERT_EQ(GetParam(), target.native().size());
+  files_.push_back(target);
+  // A killed writer's leftover, for the clean-up to remove.
+  const fs::path leftover = card / L".bootini-0123456789abcdef.tmp";
+  files_.push_back(leftover);
+  HANDLE file = win32::Open(TWin32Path(leftover), GENERIC_WRITE, 0, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file) << ::GetLastError();
+  ::CloseHandle(file);
+
   TBootConfig config = DefaultBootConfig();
   WriteBootIni(target, config);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, AttributesOf(leftover))
+      << "the leftover stayed";
+  // A failed write removes its temporary file.
+  TBootConfig failed = config;
+  failed.names[1] = "never written";
+  TFaultyFileSystem failing("verify");
+  EXPECT_THROW(WriteBootIni(target, failed, failing), TIoFailure);
   config.names[2] = "deep";
   WriteBootIni(target, config);
   EXPECT_EQ(FormatBootIni(config), FormatBootIni(ReadBootIni(target)));
-  ::DeleteFileW(Win32Path(target).c_str());
-  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
-    EXPECT_TRUE(::RemoveDirectoryW(Win32Path(*folder).c_str()))
-        << "a file left in " << folder->native().size() << " characters";
-  }
+  // Nothing but boot.ini in the card folder.
+  WIN32_FIND_DATAW entry;
+  HANDLE find = win32::FindFirst(TWin32Path(card / L"*"), &entry);
+  ASSERT_NE(INVALID_HANDLE_VALUE, find) << ::GetLastError();
+  std::set<std::wstring> names;
+  do {
+    names.insert(entry.cFileName);
+  } while (::FindNextFileW(find, &entry));
+  ::FindClose(find);
+  EXPECT_EQ((std::set<std::wstring>{L".", L"..", L"boot.ini"}), names);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongPathTest,
+                         ::testing::Values(std::size_t{MAX_PATH},
+                                           std::size_t{MAX_PATH + 60}),
+                         [](const auto& info) {
+                           return std::to_string(info.param) + "Characters";
+                         });
 
 TEST_F(WindowsReplaceTest, BareNameLivesInTheCurrentFolder) {
   wchar_t previous[MAX_PATH];
@@ -439,7 +503,7 @@ TEST(WindowsDriveRootTest, FileAtTheRootOfADrive) {
     EXPECT_FALSE(IsTemporaryFileName(entry.path().filename()))
         << "temporary file left behind";
   }
-  ::DeleteFileW(target.c_str());
+  win32::Remove(TWin32Path(target));
 }
 
 }  // namespace

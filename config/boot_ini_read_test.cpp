@@ -13,10 +13,7 @@
 #include "testing/test_util.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "config/long_path_win.h"
 #else
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -654,8 +651,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ReadBootIniFailureTest, HeldOpenByAProgramThatSharesNothing) {
   const fs::path path = folder_ / "boot.ini";
   WriteFile(path, kDefaultFile);
-  HANDLE other = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE other = win32::Open(TWin32Path(path), GENERIC_READ, 0, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL);
   ASSERT_NE(INVALID_HANDLE_VALUE, other) << ::GetLastError();
   const TIoFailure failure = ExpectFailure(path);
   ::CloseHandle(other);
@@ -667,9 +664,9 @@ TEST_F(ReadBootIniFailureTest, HeldOpenForWritingStillReads) {
   const fs::path path = folder_ / "boot.ini";
   WriteFile(path, kDefaultFile);
   HANDLE other =
-      ::CreateFileW(path.c_str(), GENERIC_WRITE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      win32::Open(TWin32Path(path), GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   ASSERT_NE(INVALID_HANDLE_VALUE, other) << ::GetLastError();
   EXPECT_EQ(DefaultBootConfig(), ReadBootIni(path));
   ::CloseHandle(other);

@@ -10,10 +10,7 @@
 // code 0, or: 2 the file did not open, 3 an event is missing, 4 no release
 // came within a minute (the test is gone).
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "config/long_path_win.h"
 
 #include <shellapi.h>
 
@@ -39,8 +36,8 @@ int main() {
   const DWORD started = ::WaitForMultipleObjects(2, first, FALSE, kMinute);
   if (started == WAIT_OBJECT_0 + 1) return 0;
   if (started != WAIT_OBJECT_0) return 4;
-  HANDLE file = ::CreateFileW(argv[1], GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = quillon::win32::Open(quillon::TWin32Path(argv[1]), GENERIC_READ,
+                                     0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (file == INVALID_HANDLE_VALUE) return 2;
   ::SetEvent(held);
   const DWORD waited = ::WaitForSingleObject(release, kMinute);

@@ -59,10 +59,9 @@ int WhileHeld(THeldCodes codes, Call call) {
 // CreateFileW, tried again while another program holds the file.
 int OpenWhileHeld(const std::filesystem::path& path, DWORD access,
                   DWORD sharing, DWORD flags, HANDLE* file) {
-  const std::wstring name = Win32Path(path);
+  const TWin32Path name(path);
   return WhileHeld(THeldCodes::kSharing, [&] {
-    *file = ::CreateFileW(name.c_str(), access, sharing, nullptr, OPEN_EXISTING,
-                          flags, nullptr);
+    *file = win32::Open(name, access, sharing, OPEN_EXISTING, flags);
     return *file == INVALID_HANDLE_VALUE ? LastError() : 0;
   });
 }
@@ -131,16 +130,16 @@ class TWindowsFileSystem final : public TFileSystem {
                std::filesystem::path* target) override {
     *isLink = false;
     // A missing file or folder is for Status to report.
-    const DWORD attributes = ::GetFileAttributesW(Win32Path(path).c_str());
+    const TWin32Path name(path);
+    const DWORD attributes = win32::Attributes(name);
     if (attributes == INVALID_FILE_ATTRIBUTES ||
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
       return 0;
     }
-    HANDLE file = ::CreateFileW(
-        Win32Path(path).c_str(), FILE_READ_ATTRIBUTES,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING,
-        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file = win32::Open(
+        name, FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
     if (file == INVALID_HANDLE_VALUE) return LastError();
     std::vector<unsigned char> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
     DWORD size = 0;
@@ -162,7 +161,7 @@ class TWindowsFileSystem final : public TFileSystem {
       status->kind = TFileKind::kDevice;
       return 0;
     }
-    DWORD attributes = ::GetFileAttributesW(Win32Path(path).c_str());
+    DWORD attributes = win32::Attributes(TWin32Path(path));
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       // A missing folder is ERROR_PATH_NOT_FOUND: a failure, not a new file.
       int error = LastError();
@@ -181,7 +180,7 @@ class TWindowsFileSystem final : public TFileSystem {
   int CheckWritable(const std::filesystem::path& path) override {
     // The attribute is checked here, not left to the move: Wine lets a move
     // replace a read-only file.
-    DWORD attributes = ::GetFileAttributesW(Win32Path(path).c_str());
+    DWORD attributes = win32::Attributes(TWin32Path(path));
     if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
     if (attributes & FILE_ATTRIBUTE_READONLY) return ERROR_ACCESS_DENIED;
     // Then the OS is asked, without touching the content: its access list,
@@ -199,8 +198,7 @@ class TWindowsFileSystem final : public TFileSystem {
   int ListFolder(const std::filesystem::path& folder,
                  std::vector<std::filesystem::path>* names) override {
     WIN32_FIND_DATAW entry;
-    HANDLE find = ::FindFirstFileExW(Win32Path(folder / L"*").c_str(), FindExInfoBasic,
-                                     &entry, FindExSearchNameMatch, nullptr, 0);
+    HANDLE find = win32::FindFirst(TWin32Path(folder / L"*"), &entry);
     if (find == INVALID_HANDLE_VALUE) {
       // An empty drive root has not even "." and "..".
       return LastError() == ERROR_FILE_NOT_FOUND ? 0 : LastError();
@@ -221,9 +219,9 @@ class TWindowsFileSystem final : public TFileSystem {
     // delete sharing no one else can remove or rename the file while it is
     // open; DELETE lets the rename go through this handle, and reading the
     // attributes lets SetPermissions see when there is nothing to change.
-    HANDLE file = ::CreateFileW(
-        Win32Path(path).c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
-        FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = win32::Open(
+        TWin32Path(path), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
     if (file == INVALID_HANDLE_VALUE) return LastError();
     *handle = reinterpret_cast<TFileHandle>(file);
     return 0;
@@ -271,13 +269,8 @@ class TWindowsFileSystem final : public TFileSystem {
                                    FILE_ATTRIBUTE_READONLY)) == wanted) {
       return 0;
     }
-    // Zero times leave the new file's own times as they are.
-    FILE_BASIC_INFO info = {};
-    info.FileAttributes = wanted;
-    return ::SetFileInformationByHandle(AsHandle(handle), FileBasicInfo, &info,
-                                        sizeof info)
-               ? 0
-               : LastError();
+    return win32::SetOpenFileAttributes(AsHandle(handle), wanted) ? 0
+                                                                  : LastError();
   }
 
   // Called twice: before the rename for the content, and after it on the
@@ -391,21 +384,9 @@ class TWindowsFileSystem final : public TFileSystem {
     // denies its removal. One rename either way, never ReplaceFileW: that
     // one can fail half-way with the target gone. A new target is not
     // replaced if another program created it meanwhile.
-    const std::wstring name = Win32Path(to);
-    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) +
-                                      name.size() * sizeof(wchar_t));
-    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    info->ReplaceIfExists = replacing ? TRUE : FALSE;
-    info->RootDirectory = nullptr;
-    info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
-    std::memcpy(info->FileName, name.c_str(),
-                (name.size() + 1) * sizeof(wchar_t));
+    const TWin32Path name(to);
     return WhileHeld(THeldCodes::kRename, [&] {
-      return ::SetFileInformationByHandle(AsHandle(handle), FileRenameInfo,
-                                          info,
-                                          static_cast<DWORD>(buffer.size()))
-                 ? 0
-                 : LastError();
+      return win32::Rename(AsHandle(handle), name, replacing) ? 0 : LastError();
     });
   }
 
@@ -431,10 +412,10 @@ class TWindowsFileSystem final : public TFileSystem {
   int SyncFolder(const std::filesystem::path& folder) override {
     // A folder opens only with backup semantics; flushing it needs the
     // right to add files, which the temporary file already proved.
-    HANDLE handle = ::CreateFileW(
-        Win32Path(folder).c_str(), FILE_ADD_FILE,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle =
+        win32::Open(TWin32Path(folder), FILE_ADD_FILE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     if (handle == INVALID_HANDLE_VALUE) return LastError();
     int error = ::FlushFileBuffers(handle) ? 0 : LastError();
     // Some file systems cannot flush a folder; their renames are as durable
@@ -449,16 +430,15 @@ class TWindowsFileSystem final : public TFileSystem {
 
   int Remove(const std::filesystem::path& path) override {
     // The temporary file of a failed write, which a scanner may be reading.
-    const std::wstring name = Win32Path(path);
-    return WhileHeld(THeldCodes::kSharing, [&] {
-      return ::DeleteFileW(name.c_str()) ? 0 : LastError();
-    });
+    const TWin32Path name(path);
+    return WhileHeld(THeldCodes::kSharing,
+                     [&] { return win32::Remove(name) ? 0 : LastError(); });
   }
 
   int RemoveAbandoned(const std::filesystem::path& path) override {
     // A writer's open handle shares no deletion: the call fails with a
     // sharing violation while its writer runs, and is not tried again.
-    return ::DeleteFileW(Win32Path(path).c_str()) ? 0 : LastError();
+    return win32::Remove(TWin32Path(path)) ? 0 : LastError();
   }
 
  private:

@@ -1,35 +1,26 @@
 #include "config/long_path_win.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
-#include <string_view>
-
 namespace quillon {
 
 namespace {
 
 // CreateDirectoryW's limit, the lowest of the calls': a folder's path
 // leaves room for an 8.3 name in it.
-constexpr std::size_t kShortLimit = MAX_PATH - 12;
+constexpr std::size_t kShortLimit = kWin32FolderNameLimit;
 
 bool HasPrefix(std::wstring_view text, std::wstring_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
+}
+
+bool IsLiteral(std::wstring_view name) {
+  return HasPrefix(name, L"\\\\?\\") || HasPrefix(name, L"\\\\.\\");
 }
 
 }  // namespace
 
 std::wstring Win32Path(const std::filesystem::path& path) {
   const std::wstring& given = path.native();
-  if (given.size() < kShortLimit || HasPrefix(given, L"\\\\?\\") ||
-      HasPrefix(given, L"\\\\.\\")) {
-    return given;
-  }
+  if (given.size() < kShortLimit || IsLiteral(given)) return given;
   // The "\\?\" form is taken literally: first the usual reading of the
   // path (relative to the current folder, ".", "..", "/" for "\").
   const DWORD needed = ::GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
@@ -41,6 +32,10 @@ std::wstring Win32Path(const std::filesystem::path& path) {
   full.resize(length);
   if (HasPrefix(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
+}
+
+bool IsPastWin32Limit(std::wstring_view name, std::size_t limit) {
+  return name.size() >= limit && !IsLiteral(name);
 }
 
 }  // namespace quillon

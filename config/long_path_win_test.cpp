@@ -36,5 +36,44 @@ TEST(Win32PathTest, ALongRelativePathIsMadeAbsolute) {
   EXPECT_TRUE(path.ends_with(L"\\" + kLong + L"\\boot.ini"));
 }
 
+// What Windows refuses for its length, and so the wrappers under Wine too.
+TEST(Win32LimitTest, OnlyLongNamesWithoutTheLiteralFormArePast) {
+  const struct {
+    std::wstring name;
+    std::size_t limit;
+    bool past;
+  } cases[] = {
+      {L"C:\\" + std::wstring(MAX_PATH - 4, L'x'), kWin32NameLimit, false},
+      {L"C:\\" + std::wstring(MAX_PATH - 3, L'x'), kWin32NameLimit, true},
+      {L"C:\\" + std::wstring(MAX_PATH - 16, L'x'), kWin32FolderNameLimit,
+       false},
+      {L"C:\\" + std::wstring(MAX_PATH - 15, L'x'), kWin32FolderNameLimit,
+       true},
+      {kLong, kWin32NameLimit, true},
+      {L"\\\\server\\share\\" + kLong, kWin32NameLimit, true},
+      {L"\\\\?\\C:\\" + kLong, kWin32NameLimit, false},
+      {L"\\\\.\\pipe\\" + kLong, kWin32NameLimit, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.past, IsPastWin32Limit(c.name, c.limit))
+        << c.name.size() << " characters against " << c.limit;
+  }
+}
+
+// Win32Path's form passes every call's limit, whatever the length and the
+// kind of path.
+TEST(Win32LimitTest, NoPathInWin32PathsFormIsPast) {
+  for (const std::wstring start :
+       {L"C:\\card\\", L"card\\", L"\\\\server\\share\\"}) {
+    for (std::size_t length = MAX_PATH - 30; length <= MAX_PATH + 30;
+         ++length) {
+      const std::wstring path =
+          start + std::wstring(length - start.size(), L'x');
+      EXPECT_FALSE(IsPastWin32Limit(Win32Path(path), kWin32FolderNameLimit))
+          << path.size() << " characters from " << std::wstring(start);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillon
