@@ -1,11 +1,13 @@
 #include "ui/Unit1.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -38,16 +40,29 @@ namespace {
 
 constexpr int kChannelMax = 31;
 
-// The window's font, and where to look when a machine lacks it: the
-// metric twins of the Windows sans-serif faces first.
-void InstallFontSubstitutes() {
-  static const bool installed = [] {
-    QFont::insertSubstitutions(
-        "MS Sans Serif",
-        {"Microsoft Sans Serif", "Arial", "Liberation Sans", "DejaVu Sans"});
-    return true;
+// The window's font family: "MS Sans Serif" where the machine has it, else
+// the first it has of its metric twins and the common sans-serif faces.
+// Chosen by name, not through font substitutes, which make Qt load every
+// family on the first paint. The application's font takes the same family
+// in its own size, so that the message boxes, the refusal hint and the
+// menus match the window: under Wine the system's "MS Shell Dlg" comes
+// out as a serif face.
+QString UseFormFontFamily() {
+  static const QString family = [] {
+    QString chosen = "MS Sans Serif";
+    for (const char* candidate : {"MS Sans Serif", "Microsoft Sans Serif",
+                                  "Arial", "Liberation Sans", "DejaVu Sans"}) {
+      if (QFontDatabase::hasFamily(candidate)) {
+        chosen = candidate;
+        break;
+      }
+    }
+    QFont application = QApplication::font();
+    application.setFamily(chosen);
+    QApplication::setFont(application);
+    return chosen;
   }();
-  (void)installed;
+  return family;
 }
 
 QLabel* MakeLabel(const QString& name, const QString& text, QPoint topLeft,
@@ -140,7 +155,7 @@ TUnwritableEdit::TUnwritableEdit(const QString& message)
     : std::runtime_error(message.toStdString()) {}
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
-  InstallFontSubstitutes();
+  const QString fontFamily = UseFormFontFamily();
   InstallAccessibility();
   setObjectName("Form1");
   SetAccessibleRole(this, QAccessible::Window);
@@ -154,7 +169,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
                  Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(580, 446);
   PlaceWindow(this, QPoint(194, 115));
-  QFont font("MS Sans Serif");
+  QFont font(fontFamily);
   font.setPointSize(8);
   setFont(font);
   QPalette pal = palette();
