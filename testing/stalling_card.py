@@ -22,9 +22,10 @@ folder's, without its folder; "/" for the card's root). A rule that stalls
 also stalls an operation already waiting under a slow one.
 
 LOG_FILE (CONTROL_FILE.log by default) gets a line for every operation
-the rules apply to, as "stalled OPERATION PATH", "slowed OPERATION PATH",
-then "released OPERATION PATH" when it goes on: a test reads it to know
-that the card holds an operation now.
+above but getattr, as "called OPERATION PATH", and for each one that the
+rules hold, "stalled OPERATION PATH" or "slowed OPERATION PATH", then
+"released OPERATION PATH" when it goes on: a test reads it to know that
+the card was listed, or holds an operation now.
 
 A stalled operation goes on as soon as the mount point is gone (a lazy
 unmount, "fusermount -u -z", or the card's own end on SIGTERM): unmounting
@@ -137,6 +138,8 @@ class Card(Operations):
     def _gate(self, operation, path):
         """Holds `operation` on `path` as long as the rules say."""
         name = os.path.basename(path) or "/"
+        if operation != "getattr":
+            self._log("called", operation, path)
         rules = self.rules.matching(operation, name)
         if not rules:
             return
