@@ -304,7 +304,8 @@ void ReplaceFileAtomically(const std::filesystem::path& target,
   TTemporaryFile temp(fs, folder);
   temp.WriteAll(pieces);
   if (replacing) {
-    const int error = fs.SetPermissions(temp.handle(), status.permissions);
+    const int error = fs.SetPermissions(
+        temp.handle(), ReplacementPermissions(status.permissions));
     if (!IsPermissionsUnsupportedCode(error)) Check(error, "chmod");
   }
   // The folder first: on vfat its flush writes the FAT, where the clusters

@@ -1,6 +1,7 @@
 // Real faults that only POSIX can make here: modes, links, other users and
 // a full file system.
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
@@ -24,6 +25,36 @@
 #include "config/atomic_file.h"
 #include "config/io_failure.h"
 #include "testing/test_util.h"
+
+namespace quillon {
+namespace {
+
+// A folder's flush fails with this code while it is not 0 (see fsync
+// below), counted in gFolderFlushesFailed.
+std::atomic<int> gFolderFlushCode{0};
+std::atomic<int> gFolderFlushesFailed{0};
+
+}  // namespace
+}  // namespace quillon
+
+// The OS call of the folder flush, failed on a folder's descriptor with the
+// code a test sets: among the file systems here only /proc and /sys refuse
+// a folder's flush (EINVAL, below), and no writer's folder is there. This
+// program's own fsync comes before the C library's, for the core's calls
+// too.
+extern "C" int fsync(int fd) {
+  using TFsync = int (*)(int);
+  static const auto real =
+      reinterpret_cast<TFsync>(::dlsym(RTLD_NEXT, "fsync"));
+  struct stat st;
+  if (const int code = quillon::gFolderFlushCode.load();
+      code != 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ++quillon::gFolderFlushesFailed;
+    errno = code;
+    return -1;
+  }
+  return real(fd);
+}
 
 namespace quillon {
 namespace {
@@ -330,6 +361,70 @@ TEST_F(PosixReplaceTest, FullDiskKeepsTheOldFile) {
     if (ReadFile(Target()) != kNew) report += " later write failed;";
     return report;
   }));
+}
+
+// What the folder's flush gives when its file system cannot flush a folder
+// is no failure: its renames are as durable as they get. Any other code
+// fails the write, a card set read-only (EROFS, as the kernel does to a
+// FAT it finds damaged) among them: the rename may not be on it.
+struct FolderFlushCase {
+  const char* label;
+  int code;
+  const char* text;  // Of the failure; nullptr: no failure.
+};
+
+void PrintTo(const FolderFlushCase& c, std::ostream* os) { *os << c.label; }
+
+class FolderFlushTest : public PosixReplaceTest,
+                        public ::testing::WithParamInterface<FolderFlushCase> {
+};
+
+TEST_P(FolderFlushTest, FailsTheWriteUnlessTheFileSystemCannotFlushFolders) {
+  const FolderFlushCase& c = GetParam();
+  WriteFile(Target(), kOld);
+  gFolderFlushesFailed = 0;
+  gFolderFlushCode = c.code;
+  std::string failed;
+  try {
+    ReplaceFileAtomically(Target(), kNew);
+  } catch (const TIoFailure& failure) {
+    failed = failure.step() + " " + std::to_string(failure.code()) + " " +
+             failure.what();
+  }
+  gFolderFlushCode = 0;
+  if (c.text == nullptr) {
+    EXPECT_EQ("", failed);
+    EXPECT_EQ(2, gFolderFlushesFailed.load()) << "not both folder flushes";
+    EXPECT_EQ(kNew, ReadFile(Target()));
+  } else {
+    EXPECT_EQ("sync folder " + std::to_string(c.code) + " " + c.text, failed);
+    EXPECT_EQ(1, gFolderFlushesFailed.load());
+    EXPECT_EQ(kOld, ReadFile(Target()));
+  }
+  EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(folder_))
+      << "temporary file left behind";
+}
+
+// ENOTSUP is EOPNOTSUPP on Linux.
+INSTANTIATE_TEST_SUITE_P(
+    Codes, FolderFlushTest,
+    ::testing::Values(FolderFlushCase{"Einval", EINVAL, nullptr},
+                      FolderFlushCase{"Enotsup", ENOTSUP, nullptr},
+                      FolderFlushCase{"Erofs", EROFS,
+                                      "Acc\xC3\xA8s au fichier refus\xC3\xA9"},
+                      FolderFlushCase{"Eio", EIO, "Erreur E/S 5"},
+                      FolderFlushCase{"Enospc", ENOSPC, "Disque plein"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The real thing: Linux's /proc refuses a folder's flush with EINVAL.
+TEST(PosixFileSystemTest, AFolderThatCannotBeFlushedIsNoFailure) {
+  const int fd = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  errno = 0;
+  EXPECT_EQ(-1, ::fsync(fd)) << "/proc took the flush: no proof";
+  EXPECT_EQ(EINVAL, errno);
+  ::close(fd);
+  EXPECT_EQ(0, RealFileSystem().SyncFolder("/proc"));
 }
 
 // The temporary file and the folder flush belong to the folder of the file

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cwchar>
+#include <functional>
 #include <future>
 #include <random>
 #include <set>
@@ -68,6 +69,56 @@ TEST_F(WindowsReplaceTest, ExistingFileKeepsItsAttributes) {
             AttributesOf(Target()));
   SetAttributesOf(Target(), FILE_ATTRIBUTE_NORMAL);
 }
+
+// What a replacement gets of the attributes of the file it replaces:
+// hidden, system and not content indexed, and the archive bit, set
+// whatever it was (the content changed since the last backup). Wine keeps
+// only hidden, system and archive, which the test above sees on the file.
+struct AttributesCase {
+  const char* label;
+  DWORD replaced;
+  DWORD replacement;
+};
+
+void PrintTo(const AttributesCase& c, std::ostream* os) { *os << c.label; }
+
+class ReplacementAttributesTest
+    : public ::testing::TestWithParam<AttributesCase> {};
+
+TEST_P(ReplacementAttributesTest, AreTheKeptOnesAndArchive) {
+  EXPECT_EQ(GetParam().replacement, ReplacementPermissions(GetParam().replaced))
+      << std::hex << ReplacementPermissions(GetParam().replaced);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Attributes, ReplacementAttributesTest,
+    ::testing::Values(
+        AttributesCase{"Normal", FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_ARCHIVE},
+        AttributesCase{"Archive", FILE_ATTRIBUTE_ARCHIVE,
+                       FILE_ATTRIBUTE_ARCHIVE},
+        AttributesCase{"Hidden", FILE_ATTRIBUTE_HIDDEN,
+                       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
+        AttributesCase{"System", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE,
+                       FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE},
+        AttributesCase{
+            "NotContentIndexed", FILE_ATTRIBUTE_NOT_CONTENT_INDEXED,
+            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_ARCHIVE},
+        AttributesCase{"AllThree",
+                       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED,
+                       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
+                           FILE_ATTRIBUTE_ARCHIVE},
+        // What the file's storage says of it, or a state of the old file
+        // only: never the new one's.
+        AttributesCase{"Others",
+                       FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_TEMPORARY |
+                           FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_COMPRESSED |
+                           FILE_ATTRIBUTE_ENCRYPTED |
+                           FILE_ATTRIBUTE_SPARSE_FILE |
+                           FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_HIDDEN,
+                       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // Attributes already right are not set again: Wine on a FAT card mounted
 // through FUSE fails every change ("Erreur E/S 31"). Under Wine, Linux's
@@ -313,6 +364,65 @@ INSTANTIATE_TEST_SUITE_P(
         HeldForAMomentCase{"WriteWhileHeldAtTheRename", false, true, true},
         HeldForAMomentCase{"ReadWhileHeld", true, false, true},
         HeldForAMomentCase{"WriteWhileHeldForGood", false, false, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Another program changes the target between the writer's look at it and
+// the rename: a new name it created meanwhile is never replaced (the
+// writer fails, and that program's file stays); an existing file it
+// removed is still replaced, the new file taking the free name.
+struct MeanwhileCase {
+  const char* label;
+  bool existing;
+  int code;  // The write's failure, 0 for none.
+  const char* text;
+};
+
+void PrintTo(const MeanwhileCase& c, std::ostream* os) { *os << c.label; }
+
+class MeanwhileTest : public WindowsReplaceTest,
+                      public ::testing::WithParamInterface<MeanwhileCase> {};
+
+TEST_P(MeanwhileTest, TheRenameReplacesOnlyWhatTheWriterSaw) {
+  const MeanwhileCase& c = GetParam();
+  const std::string theirs = "another program's boot.ini";
+  if (c.existing) WriteFile(Target(), kOld);
+  struct TJustBeforeTheRename final : TForwardingFileSystem {
+    int Rename(TFileHandle h, const fs::path& f, const fs::path& t,
+               bool r) override {
+      meanwhile();
+      return real().Rename(h, f, t, r);
+    }
+    std::function<void()> meanwhile;
+  } files;
+  files.meanwhile = [&] {
+    if (c.existing) {
+      EXPECT_TRUE(win32::Remove(TWin32Path(Target()))) << ::GetLastError();
+    } else {
+      WriteFile(Target(), theirs);
+    }
+  };
+  int code = 0;
+  std::string text;
+  try {
+    ReplaceFileAtomically(Target(), kNew, files);
+  } catch (const TIoFailure& failure) {
+    code = failure.code();
+    text = failure.what();
+    EXPECT_EQ("rename", failure.step());
+  }
+  EXPECT_EQ(c.code, code);
+  EXPECT_EQ(c.text, text);
+  EXPECT_EQ(c.code == 0 ? kNew : theirs, ReadFile(Target()));
+  EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(folder_))
+      << "temporary file left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, MeanwhileTest,
+    ::testing::Values(MeanwhileCase{"NewNameCreatedMeanwhile", false,
+                                    ERROR_ALREADY_EXISTS, "Erreur E/S 183"},
+                      MeanwhileCase{"ExistingFileRemovedMeanwhile", true, 0,
+                                    ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A read-only file is refused at once: only a held file is waited for.

@@ -83,7 +83,8 @@ class TFileSystem {
   virtual int Write(TFileHandle handle,
                     std::span<const std::string_view> pieces,
                     std::size_t* written) = 0;
-  // Gives the open file the permissions of a TFileStatus. A file that
+  // Gives the open file `permissions`: for a replacement, what
+  // ReplacementPermissions makes of the replaced file's. A file that
   // already has them is left alone: no call is made that could fail.
   virtual int SetPermissions(TFileHandle handle,
                              std::uint32_t permissions) = 0;
@@ -155,6 +156,14 @@ int BadDataCode();       // EIO / ERROR_CRC: the medium gave back other bytes
 // someone else's file, only a link owned by the effective user or by the
 // folder's owner. Windows has no such rule: always true.
 bool MayFollowLink(const TFileStatus& link, const TFileStatus& folder);
+
+// The permissions that the replacement of a file gets, from that file's
+// (TFileStatus::permissions). POSIX: the same bits. Windows: hidden,
+// system and not content indexed, and the archive bit, set whatever it was
+// (the content changed since the last backup); nothing else (a read-only
+// target never gets this far, and the others say what the old file's
+// storage was).
+std::uint32_t ReplacementPermissions(std::uint32_t replaced);
 
 // True for the codes a file system gives when it cannot hold permissions
 // (FAT, exFAT, many FUSE mounts): there is nothing to carry over.

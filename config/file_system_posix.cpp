@@ -344,6 +344,10 @@ bool MayFollowLink(const TFileStatus& link, const TFileStatus& folder) {
   return link.owner == ::geteuid() || link.owner == folder.owner;
 }
 
+std::uint32_t ReplacementPermissions(std::uint32_t replaced) {
+  return replaced & 07777;
+}
+
 bool IsPermissionsUnsupportedCode(int code) {
   return code == ENOSYS || code == EPERM || code == ENOTSUP ||
          code == EOPNOTSUPP;

@@ -1,21 +1,17 @@
 // Windows file calls, wide paths throughout so that any name the shell
-// offers works, whatever the ANSI code page.
+// offers works, whatever the ANSI code page; every name goes through
+// long_path_win.h's wrappers.
 
 #include "config/file_system.h"
 #include "config/long_path_win.h"
+#include "config/reparse_point.h"
 #include "config/windows_device_name.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
 #include <winioctl.h>
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,61 +64,18 @@ int OpenWhileHeld(const std::filesystem::path& path, DWORD access,
 
 HANDLE AsHandle(TFileHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 
-// The attributes a replacement carries over. Read-only never gets here (the
-// target is refused), and the archive bit is always set: the content
-// changed since the last backup.
+// The attributes a replacement carries over (ReplacementPermissions).
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+// What SetPermissions looks at to see that nothing is to change.
+constexpr DWORD kComparedAttributes =
+    kKeptAttributes | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY;
 
-// The parts of a reparse point that name a link's target, as the file
-// system stores them (the SDK declares this only for drivers).
-struct TReparseData {
-  ULONG tag;
-  USHORT dataLength;
-  USHORT reserved;
-  USHORT substituteOffset;
-  USHORT substituteLength;
-  USHORT printOffset;
-  USHORT printLength;
-  // Symbolic links only; mount points have their names here.
-  ULONG flags;
-};
-
-// A symbolic link or a mount point gives its target; any other reparse
-// point (a cloud file, a deduplicated one) is the file itself.
-int ParseLink(const unsigned char* data, DWORD size, bool* isLink,
-              std::filesystem::path* target) {
-  TReparseData header = {};
-  if (size < offsetof(TReparseData, flags)) return ERROR_INVALID_DATA;
-  std::memcpy(&header, data, std::min<std::size_t>(size, sizeof header));
-  std::size_t names = 0;
-  if (header.tag == IO_REPARSE_TAG_SYMLINK) {
-    names = sizeof(TReparseData);
-  } else if (header.tag == IO_REPARSE_TAG_MOUNT_POINT) {
-    names = offsetof(TReparseData, flags);
-  } else {
-    return 0;
-  }
-  const std::size_t end = std::size_t{header.substituteOffset} +
-                          header.substituteLength;
-  if (names + end > size) return ERROR_INVALID_DATA;
-  std::wstring name(header.substituteLength / sizeof(wchar_t), L'\0');
-  std::memcpy(name.data(), data + names + header.substituteOffset,
-              name.size() * sizeof(wchar_t));
-  // Absolute targets are stored as NT paths, \??\C:\... or
-  // \??\UNC\server\....
-  constexpr std::wstring_view kNtPrefix = L"\\??\\";
-  const bool relative = header.tag == IO_REPARSE_TAG_SYMLINK &&
-                        (header.flags & SYMLINK_FLAG_RELATIVE) != 0;
-  if (!relative && name.starts_with(kNtPrefix)) {
-    name.erase(0, kNtPrefix.size());
-    if (name.starts_with(L"UNC\\")) name.replace(0, 3, L"\\");
-  }
-  *target = std::filesystem::path(name);
-  *isLink = true;
-  return 0;
-}
+static_assert(IO_REPARSE_TAG_SYMLINK == 0xA000000C &&
+                  IO_REPARSE_TAG_MOUNT_POINT == 0xA0000003 &&
+                  SYMLINK_FLAG_RELATIVE == 1,
+              "reparse_point.cpp reads the tags and the flag by these values");
 
 class TWindowsFileSystem final : public TFileSystem {
  public:
@@ -151,7 +104,18 @@ class TWindowsFileSystem final : public TFileSystem {
                     : LastError();
     if (!::CloseHandle(file) && error == 0) error = LastError();
     if (error != 0) return error;
-    return ParseLink(buffer.data(), size, isLink, target);
+    std::u16string stored;
+    switch (ParseReparseLink(std::span(buffer.data(), size), &stored)) {
+      case TReparseLink::kLink:
+        *target = std::wstring(stored.begin(), stored.end());
+        *isLink = true;
+        return 0;
+      case TReparseLink::kNotALink:  // The file itself.
+        return 0;
+      case TReparseLink::kMalformed:
+        break;
+    }
+    return ERROR_INVALID_DATA;
   }
 
   int Status(const std::filesystem::path& path, TFileStatus* status) override {
@@ -254,8 +218,6 @@ class TWindowsFileSystem final : public TFileSystem {
   }
 
   int SetPermissions(TFileHandle handle, std::uint32_t permissions) override {
-    const DWORD wanted =
-        (permissions & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE;
     // A new file already has the archive bit, so a plain boot.ini needs no
     // change, and none is asked for: Wine on a FAT card mounted through
     // FUSE refuses every attribute change ("Erreur E/S 31", its code for
@@ -265,12 +227,12 @@ class TWindowsFileSystem final : public TFileSystem {
     FILE_BASIC_INFO current = {};
     if (::GetFileInformationByHandleEx(AsHandle(handle), FileBasicInfo,
                                        &current, sizeof current) &&
-        (current.FileAttributes & (kKeptAttributes | FILE_ATTRIBUTE_ARCHIVE |
-                                   FILE_ATTRIBUTE_READONLY)) == wanted) {
+        (current.FileAttributes & kComparedAttributes) == permissions) {
       return 0;
     }
-    return win32::SetOpenFileAttributes(AsHandle(handle), wanted) ? 0
-                                                                  : LastError();
+    return win32::SetOpenFileAttributes(AsHandle(handle), permissions)
+               ? 0
+               : LastError();
   }
 
   // Called twice: before the rename for the content, and after it on the
@@ -461,6 +423,10 @@ int BadDataCode() { return ERROR_CRC; }
 
 bool MayFollowLink(const TFileStatus& /*link*/, const TFileStatus& /*folder*/) {
   return true;
+}
+
+std::uint32_t ReplacementPermissions(std::uint32_t replaced) {
+  return (replaced & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE;
 }
 
 bool IsPermissionsUnsupportedCode(int code) {
