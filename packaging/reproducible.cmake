@@ -54,6 +54,11 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   if(build_in_source MATCHES "^\\.\\.")
     add_compile_options(-ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
   endif()
+  # Qt for Windows lies in the builder's home (cmake/mingw-w64.cmake): its
+  # headers are named from "qt".
+  if(QUILLON_WINDOWS_QT)
+    add_compile_options(-ffile-prefix-map=${QUILLON_WINDOWS_QT}=qt)
+  endif()
 endif()
 
 # CPack reads it when it runs (cpack, or the workflows' package steps):

@@ -53,18 +53,19 @@ main() {
     exit 0
   fi
 
-  as_root=()
-  if [[ $(id -u) -ne 0 ]]; then
-    if ! command -v sudo >/dev/null; then
-      echo "build-qt-windows.sh: need root or sudo for Debian's sources" >&2
-      exit 1
-    fi
-    as_root=(sudo)
-  fi
-
   # apt-get source needs a deb-src entry. Debian's archive serves the sources
-  # beside the binaries: add one for each Debian entry that is there.
+  # beside the binaries: add one for each Debian entry that is there. Only
+  # this needs root: another user builds Qt into a cache of their own once
+  # the entries are there.
   add_source_entries() {
+    local as_root=()
+    if [[ $(id -u) -ne 0 ]]; then
+      if ! command -v sudo >/dev/null; then
+        echo "build-qt-windows.sh: need root or sudo to add Debian's sources" >&2
+        return 1
+      fi
+      as_root=(sudo)
+    fi
     local entries
     entries=$(mktemp)
     local file
@@ -114,6 +115,11 @@ main() {
      apt-get source --only-source --download-only "qt6-base=$host_version")
   step "unpacking Debian's qt6-base source" \
     dpkg-source -x "$work"/qt6-base_*.dsc "$work/src"
+  # Whoever builds it, wherever, whenever: the same bytes. Every time Qt's
+  # build writes (rcc's file dates, the gzip header of the mime database)
+  # is the source package's own date.
+  SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$work/src/debian/changelog" -STimestamp)
+  export SOURCE_DATE_EPOCH
 
   # A top-level window's first show probes the GPU
   # (GpuDescription::detect(): Direct3D 9, and under Wine Mesa, LLVM and
@@ -182,10 +188,22 @@ EOF
     system_zlib system_png system_jpeg system_freetype system_harfbuzz
     system_pcre2 system_doubleconversion system_libb2 zstd jpeg gif glib
   )
+  # No path of this machine in the objects: __FILE__ (assertions, warnings)
+  # names Qt's sources from the top of its tree, not from this random work
+  # folder in the user's home; a relocatable Qt finds its prefix beside the
+  # program instead of carrying the install path; and the mime database is
+  # packed as Qt ships it, whether or not xmlstarlet (which minifies it)
+  # is installed here.
+  local prefix_map="-ffile-prefix-map=$work/src=qtbase-$QT_VERSION"
+  prefix_map+=" -ffile-prefix-map=$work/build=qtbase-$QT_VERSION-build"
   configure_args=(
     -G Ninja -S "$work/src" -B "$work/build"
     -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake"
     -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_C_FLAGS="$prefix_map"
+    -DCMAKE_CXX_FLAGS="$prefix_map"
+    -DFEATURE_relocatable=ON
+    -Dxmlstarlet=
     -DCMAKE_INSTALL_PREFIX="$prefix"
     -DBUILD_SHARED_LIBS=OFF
     -DQT_HOST_PATH="$HOST_PREFIX"
