@@ -1,44 +1,84 @@
 #!/usr/bin/env bash
 # Builds the release files (the Windows ZIP, the source archive beside it,
-# and the .deb) twice, in two fresh clones of HEAD at paths of different
-# lengths, and compares them byte for byte. Where they differ it names the
-# members that differ and how. Usage: scripts/check-reproducible.sh [WORK]
-# (WORK: the folder for the clones, /tmp/quillon-repro unless given; it is
-# emptied first and kept afterwards for a look at the files.)
+# the program in it before stripping, and the .deb) twice, in two fresh
+# clones of HEAD, and compares them byte for byte. The second build varies
+# what a second machine would:
+#
+#            first build               second build
+#   user     the caller                uid 65534, with a HOME of its own, so
+#                                      Qt for Windows is built afresh there
+#   path     WORK/a/quillon-conf       WORK/bb/x/quillon-conf
+#   umask    022                       002 (Ubuntu's default for users)
+#   TZ       UTC                       Pacific/Chatham (+12:45, +13:45)
+#   locale   C                         C.UTF-8
+#   cores    all the caller has        half of them
+#
+# Where they differ it names the members that differ and how.
+# Usage: scripts/check-reproducible.sh [WORK]
+# (WORK: /tmp/quillon-repro unless given. Its clones are made anew each run
+# and kept afterwards for a look at the files; the second user's HOME,
+# WORK/home-b, is kept too, with the Qt built in it: remove WORK for a Qt
+# built afresh. Building that Qt takes 10 to 40 minutes, by the cores.)
+# Run as root: it builds as another user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source=$PWD
 work=${1:-/tmp/quillon-repro}
+other_uid=65534
 
-scripts/deps.sh build window windows icon package reproducible
+[[ $(id -u) == 0 ]] || { echo "check-reproducible.sh: run it as root: it builds as another user too" >&2; exit 2; }
+scripts/deps.sh build window windows icon package reproducible qt-source
+# The caller's Qt, and Debian's source entries that the other user's build
+# cannot add without root.
 scripts/build-qt-windows.sh >/dev/null
 
-rm -rf "$work"
+rm -rf "$work/a" "$work/bb" "$work/diff"
+mkdir -p "$work/a" "$work/bb/x" "$work/home-b"
+chmod 755 "$work"
+chown "$other_uid:$other_uid" "$work/bb" "$work/bb/x" "$work/home-b"
 clones=("$work/a/quillon-conf" "$work/bb/x/quillon-conf")
 version=$(sed -n 's/^project(quillon_conf VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 files=("build/windows/quillon-conf-$version-win64.zip"
        "build/windows/quillon-conf-$version-source.tar.gz"
+       "build/windows/ui/quillon-conf.exe"
        "build/app/quillon-conf_${version}_$(dpkg --print-architecture).deb")
+
+# The cores this script may use, and half of them for the second build.
+cpus=()
+IFS=, read -ra ranges < <(taskset -c -p $$ | sed 's/.*: //')
+for range in "${ranges[@]}"; do
+  for ((cpu = ${range%-*}; cpu <= ${range#*-}; cpu++)); do cpus+=("$cpu"); done
+done
+half=("${cpus[@]:0:$(((${#cpus[@]} + 1) / 2))}")
+all_list=$(IFS=,; echo "${cpus[*]}")
+half_list=$(IFS=,; echo "${half[*]}")
 
 # The ZIP as the windows workflow makes it, without its tests (they add
 # nothing to it and need Wine); the .deb as the deb workflow makes it.
-build() {
-  local clone=$1
-  git clone -q --no-local "$source" "$clone"
-  cd "$clone"
-  cmake --preset windows
-  cmake --build --preset windows --target quillon-conf quillon_source_archive
-  cpack --preset windows
-  cmake --workflow --preset deb
-}
+# Each build calls the Qt script itself, as a new user's first build does.
+build_steps='set -euo pipefail
+cd "$1"
+scripts/build-qt-windows.sh
+cmake --preset windows
+cmake --build --preset windows --target quillon-conf quillon_source_archive
+cpack --preset windows
+cmake --workflow --preset deb'
 
 echo "Building HEAD ($(git rev-parse --short HEAD)) in ${clones[*]}"
-pids=()
 for clone in "${clones[@]}"; do
-  mkdir -p "$(dirname "$clone")"
-  (build "$clone") >"$clone.log" 2>&1 &
-  pids+=($!)
+  git clone -q --no-local "$source" "$clone"
 done
+chown -R "$other_uid:$other_uid" "${clones[1]}"
+env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$HOME" LC_ALL=C TZ=UTC \
+  taskset -c "$all_list" bash -c "umask 022; $build_steps" build "${clones[0]}" \
+  >"${clones[0]}.log" 2>&1 &
+pids=($!)
+env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$work/home-b" LANG=C.UTF-8 LC_ALL=C.UTF-8 \
+  TZ=Pacific/Chatham \
+  taskset -c "$half_list" setpriv --reuid="$other_uid" --regid="$other_uid" --clear-groups \
+  bash -c "umask 002; $build_steps" build "${clones[1]}" >"${clones[1]}.log" 2>&1 &
+pids+=($!)
+echo "  first as $(id -un) on ${#cpus[@]} cores, second as uid $other_uid on ${#half[@]} ($half_list)"
 for i in "${!pids[@]}"; do
   wait "${pids[$i]}" || { tail -40 "${clones[$i]}.log"; echo "FAIL: the build in ${clones[$i]} failed (${clones[$i]}.log)" >&2; exit 1; }
 done
@@ -58,6 +98,7 @@ unpack() {
     *.zip) unzip -q "$1" -d "$2" ;;
     *.tar.gz) tar -xzf "$1" -C "$2" ;;
     *.deb) dpkg-deb --raw-extract "$1" "$2" ;;
+    *) cp "$1" "$2/" ;;
   esac
 }
 
@@ -75,6 +116,9 @@ explain() {
     [[ -f $scratch/2/$member ]] || continue
     cmp -s "$scratch/1/$member" "$scratch/2/$member" && continue
     echo "  $member: $(cmp -l "$scratch/1/$member" "$scratch/2/$member" | wc -l) bytes differ, first at $(cmp "$scratch/1/$member" "$scratch/2/$member" | sed 's/.*byte \([0-9]*\).*/\1/')"
+    # Paths of either machine that one of them carries.
+    strings -a "$scratch/2/$member" | grep -E "$work|\.qt-build\.|qt_prfxpath=." | sort -u | head -5 |
+      sed 's/^/    names: /' || true
   done < <(cd "$scratch/1" && find . -type f -printf '%P\n' | LC_ALL=C sort)
   if diff -rq "$scratch/1" "$scratch/2" >/dev/null; then
     echo "  every member is the same: the archive's own fields differ (entry times, order, compression headers)"
@@ -95,6 +139,6 @@ done
 if [[ $status == 0 ]]; then
   echo "PASS: the release files of HEAD repeat byte for byte"
 else
-  echo "FAIL: the release files differ between two clones (in $work)" >&2
+  echo "FAIL: the release files differ between the two builds (in $work)" >&2
 fi
 exit "$status"
