@@ -19,10 +19,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The OS's own codes, and what the user reads for the last two: a medium
+// that gave back other bytes has no text of its own.
 #ifdef _WIN32
 constexpr int kMissingFolderCode = ERROR_PATH_NOT_FOUND;
+constexpr int kIsFolderCode = ERROR_ACCESS_DENIED;
+constexpr int kFileExistsCode = ERROR_FILE_EXISTS;
+constexpr int kDiskFullCode = ERROR_DISK_FULL;
+constexpr int kBadDataCode = ERROR_CRC;
+constexpr const char kBadDataText[] = "Erreur E/S 23";
 #else
 constexpr int kMissingFolderCode = ENOENT;
+constexpr int kIsFolderCode = EISDIR;
+constexpr int kFileExistsCode = EEXIST;
+constexpr int kDiskFullCode = ENOSPC;
+constexpr int kBadDataCode = EIO;
+constexpr const char kBadDataText[] = "Erreur E/S 5";
 #endif
 const int kInjectedCode = InjectedCode();
 
@@ -57,7 +69,7 @@ TEST_F(ReplaceFileAtomicallyTest, MissingFolderFailsAndCreatesNothing) {
 TEST_F(ReplaceFileAtomicallyTest, FolderAsTargetIsAccessDenied) {
   fs::create_directory(Target());
   const TIoFailure failure = ExpectReplaceFailure(Target(), kNew);
-  EXPECT_EQ(IsFolderCode(), failure.code());
+  EXPECT_EQ(kIsFolderCode, failure.code());
   EXPECT_STREQ("Acc\xC3\xA8s au fichier refus\xC3\xA9", failure.what());
   EXPECT_TRUE(fs::is_directory(Target()));
   EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(folder_));
@@ -182,7 +194,8 @@ TEST_F(ReplaceFileAtomicallyTest, WriteThatStoresNothingIsDiskFull) {
   } stuck;
   WriteFile(Target(), kOld);
   const TIoFailure failure = ExpectReplaceFailure(Target(), kNew, stuck);
-  EXPECT_EQ(DiskFullCode(), failure.code());
+  EXPECT_EQ(kDiskFullCode, failure.code());
+  EXPECT_STREQ("Disque plein", failure.what());
   EXPECT_EQ(kOld, ReadFile(Target()));
   EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(folder_));
 }
@@ -192,7 +205,7 @@ TEST_F(ReplaceFileAtomicallyTest, TemporaryNameCollisionIsRetried) {
   struct TTakenOnce final : TForwardingFileSystem {
     int CreateNew(const fs::path& p, TFileHandle* h) override {
       names.insert(p.filename().string());
-      return names.size() == 1 ? FileExistsCode() : real().CreateNew(p, h);
+      return names.size() == 1 ? kFileExistsCode : real().CreateNew(p, h);
     }
     std::set<std::string> names;
   } taken;
@@ -258,7 +271,8 @@ TEST_P(LyingMediumTest, IsBadDataAndKeepsTheOldFile) {
   } files(GetParam());
   WriteFile(Target(), kOld);
   const TIoFailure failure = ExpectReplaceFailure(Target(), kNew, files);
-  EXPECT_EQ(BadDataCode(), failure.code());
+  EXPECT_EQ(kBadDataCode, failure.code());
+  EXPECT_STREQ(kBadDataText, failure.what());
   EXPECT_EQ("verify", failure.step());
   EXPECT_EQ(kOld, ReadFile(Target()));
   EXPECT_EQ(std::set<std::string>{"boot.ini"}, ListFolder(folder_))
@@ -303,7 +317,7 @@ TEST_F(ReplaceFileAtomicallyTest, ReadBackComparesAcrossPiecesAndChunks) {
     ReplaceFileAtomically(Target(), pieces, files);
     ADD_FAILURE() << "a changed byte in the third megabyte passed";
   } catch (const TIoFailure& failure) {
-    EXPECT_EQ(BadDataCode(), failure.code());
+    EXPECT_EQ(kBadDataCode, failure.code());
   }
   EXPECT_EQ(kOld, ReadFile(Target()));
 }

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -243,7 +244,8 @@ TEST_F(LyingCardTest, ChangedBytesFailTheWriteAndKeepTheOldFile) {
     WriteBootIni(card_ / "boot.ini", LongNames('n', 2000));
     ADD_FAILURE() << "the card changed a byte and the write succeeded";
   } catch (const TIoFailure& failure) {
-    EXPECT_EQ(BadDataCode(), failure.code());
+    EXPECT_EQ(EIO, failure.code());
+    EXPECT_STREQ("Erreur E/S 5", failure.what());
     EXPECT_EQ("verify", failure.step());
   }
   ASSERT_EQ("", mount->Unmount());
