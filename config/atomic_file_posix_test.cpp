@@ -427,44 +427,6 @@ TEST(PosixFileSystemTest, AFolderThatCannotBeFlushedIsNoFailure) {
   EXPECT_EQ(0, RealFileSystem().SyncFolder("/proc"));
 }
 
-// The temporary file and the folder flush belong to the folder of the file
-// the link names, not to the link's own folder.
-TEST_F(PosixReplaceTest, StepsRunInTheFolderOfTheFileALinkNames) {
-  fs::create_directory(folder_ / "card");
-  fs::create_directory(folder_ / "link");
-  WriteFile(folder_ / "card" / "boot.ini", kOld);
-  fs::create_symlink("../card/boot.ini", folder_ / "link" / "boot.ini");
-  TRecordingFileSystem files(folder_);
-  ReplaceFileAtomically(folder_ / "link" / "boot.ini", kNew, files);
-  const std::string card = "link/../card/";
-  const std::vector<std::string> expected = {
-      "resolve link/boot.ini",
-      "status link/.",
-      "status link/boot.ini",
-      "resolve " + card + "boot.ini",
-      "status " + card + "boot.ini",
-      "access " + card + "boot.ini",
-      "list link/../card",
-      "create " + card + "<temp>",
-      "write " + card + "<temp>",
-      "chmod " + card + "<temp>",
-      "sync folder link/../card",
-      "sync " + card + "<temp>",
-      "open uncached " + card + "<temp>",
-      "read " + card + "<temp>",
-      "read " + card + "<temp>",
-      "close " + card + "<temp>",
-      "hold " + card + "boot.ini",
-      "rename " + card + "<temp> -> " + card + "boot.ini",
-      "sync " + card + "boot.ini",
-      "release " + card + "boot.ini",
-      "close " + card + "boot.ini",
-      "sync folder link/../card"};
-  EXPECT_EQ(expected, files.calls());
-  EXPECT_EQ(kNew, ReadFile(folder_ / "card" / "boot.ini"));
-  EXPECT_TRUE(fs::is_symlink(folder_ / "link" / "boot.ini"));
-}
-
 // Another process's writer, stopped while its temporary file is open: left
 // alone while it runs, removed by the next write once it was killed.
 TEST_F(PosixReplaceTest, KilledWritersFileGoesLiveWritersFileStays) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "config/boot_ini.h"
 #include "config/io_failure.h"
@@ -372,27 +373,81 @@ TEST_F(ReplaceFileAtomicallyTest, FailingCleanUpDoesNotStopTheWrite) {
       ListFolder(folder_));
 }
 
-// Where and in which order each OS step happens.
-TEST_F(ReplaceFileAtomicallyTest, StepsRunInOrderOnTheTargetsFolder) {
+// Where and in which order each OS step happens: the writer's steps on
+// boot.ini in `card` (a path relative to the test's folder), once any link
+// to it is followed.
+std::vector<std::string> WriterSteps(const std::string& card) {
+  const std::string file = card + "/boot.ini";
+  const std::string temp = card + "/<temp>";
+  return {"resolve " + file,
+          "status " + file,
+          "access " + file,
+          "list " + card,
+          "create " + temp,
+          "write " + temp,
+          "chmod " + temp,
+          "sync folder " + card,
+          "sync " + temp,
+          "open uncached " + temp,
+          "read " + temp,
+          "read " + temp,
+          "close " + temp,
+          "hold " + file,
+          "rename " + temp + " -> " + file,
+          "sync " + file,
+          "release " + file,
+          "close " + file,
+          "sync folder " + card};
+}
+
+struct StepsCase {
+  const char* label;
+  // The writer is given link/boot.ini, a symbolic link to
+  // ../card/boot.ini, rather than card/boot.ini itself.
+  bool throughALink;
+  std::vector<std::string> steps;
+};
+
+void PrintTo(const StepsCase& c, std::ostream* os) { *os << c.label; }
+
+class WriterStepsTest : public ReplaceFileAtomicallyTest,
+                        public ::testing::WithParamInterface<StepsCase> {};
+
+TEST_P(WriterStepsTest, RunInOrderInTheFolderOfTheFileWritten) {
+  const StepsCase& c = GetParam();
   fs::create_directory(folder_ / "card");
   WriteFile(folder_ / "card" / "boot.ini", kOld);
+  const fs::path given =
+      folder_ / (c.throughALink ? "link" : "card") / "boot.ini";
+  if (c.throughALink) {
+    fs::create_directory(folder_ / "link");
+    fs::create_symlink("../card/boot.ini", given);
+  }
   TRecordingFileSystem files(folder_);
-  ReplaceFileAtomically(folder_ / "card" / "boot.ini", kNew, files);
-  const std::vector<std::string> expected = {
-      "resolve card/boot.ini",    "status card/boot.ini",
-      "access card/boot.ini",     "list card",
-      "create card/<temp>",       "write card/<temp>",
-      "chmod card/<temp>",        "sync folder card",
-      "sync card/<temp>",
-      "open uncached card/<temp>", "read card/<temp>",
-      "read card/<temp>",         "close card/<temp>",
-      "hold card/boot.ini",
-      "rename card/<temp> -> card/boot.ini",
-      "sync card/boot.ini",       "release card/boot.ini",
-      "close card/boot.ini",      "sync folder card"};
-  EXPECT_EQ(expected, files.calls());
+  ReplaceFileAtomically(given, kNew, files);
+  EXPECT_EQ(c.steps, files.calls());
   EXPECT_EQ(kNew, ReadFile(folder_ / "card" / "boot.ini"));
+  EXPECT_EQ(c.throughALink, fs::is_symlink(given));
 }
+
+std::vector<StepsCase> StepsCases() {
+  std::vector<StepsCase> cases = {{"InItsFolder", false, WriterSteps("card")}};
+#ifndef _WIN32
+  // The temporary file and the folder flush belong to the folder of the
+  // file the link names, not to the link's own folder.
+  std::vector<std::string> link = {"resolve link/boot.ini", "status link/.",
+                                   "status link/boot.ini"};
+  for (const std::string& step : WriterSteps("link/../card")) {
+    link.push_back(step);
+  }
+  cases.push_back({"ThroughALinkInAnotherFolder", true, link});
+#endif
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, WriterStepsTest,
+                         ::testing::ValuesIn(StepsCases()),
+                         [](const auto& info) { return info.param.label; });
 
 }  // namespace
 }  // namespace quillon

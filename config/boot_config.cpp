@@ -33,12 +33,6 @@ std::uint16_t DeviceColorWord(TBootColor color) {
                                     (color.blue << 1) + 1);
 }
 
-std::uint32_t TScreenColor::Packed() const {
-  return (static_cast<std::uint32_t>(blue) << 16) |
-         (static_cast<std::uint32_t>(green) << 8) |
-         static_cast<std::uint32_t>(red);
-}
-
 TScreenColor PreviewColor(TBootColor color) {
   return {color.red << 3, color.green << 3, color.blue << 3};
 }

@@ -66,9 +66,6 @@ struct TScreenColor {
   int green = 0;
   int blue = 0;
 
-  // As the platform's 0x00BBGGRR color value.
-  std::uint32_t Packed() const;
-
   friend bool operator==(const TScreenColor&, const TScreenColor&) = default;
 };
 

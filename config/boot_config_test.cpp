@@ -27,7 +27,6 @@ struct ColorCase {
   TBootColor color;
   std::uint16_t word;
   TScreenColor preview;
-  std::uint32_t packed;
 };
 
 void PrintTo(const ColorCase& c, std::ostream* os) {
@@ -41,20 +40,18 @@ TEST_P(ColorEncodingTest, WordAndPreview) {
   const ColorCase& c = GetParam();
   EXPECT_EQ(c.word, DeviceColorWord(c.color));
   EXPECT_EQ(c.preview, PreviewColor(c.color));
-  EXPECT_EQ(c.packed, PreviewColor(c.color).Packed());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ColorEncodingTest,
-    ::testing::Values(
-        ColorCase{{0, 0, 0}, 0x0001, {0, 0, 0}, 0x000000},
-        ColorCase{{31, 31, 31}, 0xFFFF, {248, 248, 248}, 0xF8F8F8},
-        ColorCase{{31, 0, 0}, 0xF801, {248, 0, 0}, 0x0000F8},
-        ColorCase{{0, 31, 0}, 0x07C1, {0, 248, 0}, 0x00F800},
-        ColorCase{{0, 0, 31}, 0x003F, {0, 0, 248}, 0xF80000},
-        ColorCase{{1, 2, 3}, 0x0887, {8, 16, 24}, 0x181008},
-        ColorCase{{16, 16, 16}, 0x8421, {128, 128, 128}, 0x808080},
-        ColorCase{{31, 30, 31}, 0xFFBF, {248, 240, 248}, 0xF8F0F8}),
+    ::testing::Values(ColorCase{{0, 0, 0}, 0x0001, {0, 0, 0}},
+                      ColorCase{{31, 31, 31}, 0xFFFF, {248, 248, 248}},
+                      ColorCase{{31, 0, 0}, 0xF801, {248, 0, 0}},
+                      ColorCase{{0, 31, 0}, 0x07C1, {0, 248, 0}},
+                      ColorCase{{0, 0, 31}, 0x003F, {0, 0, 248}},
+                      ColorCase{{1, 2, 3}, 0x0887, {8, 16, 24}},
+                      ColorCase{{16, 16, 16}, 0x8421, {128, 128, 128}},
+                      ColorCase{{31, 30, 31}, 0xFFBF, {248, 240, 248}}),
     [](const auto& info) {
       const TBootColor& c = info.param.color;
       return "Rgb_" + std::to_string(c.red) + "_" + std::to_string(c.green) +

@@ -44,15 +44,8 @@ struct RoundTripCase {
 
 void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.label; }
 
-TBootConfig Empty() {
-  TBootConfig config;
-  config.bootDefault = 8;
-  config.selectionDefault = 7;
-  return config;
-}
-
 TBootConfig OddLengths() {
-  TBootConfig config = Empty();
+  TBootConfig config = EightEmptyStrings();
   config.names = {"X", "abc", "", "12345"};
   config.paths = {"gp:\\a", "", "b", "gp:\\gpmm\\x.fxe"};
   return config;
@@ -77,7 +70,7 @@ TBootConfig ControlAndNulBytes() {
 // (1, 8, 6) is the word 0x0A0D, little-endian the bytes CR LF; behind an
 // empty last path the file then ends in three CR LF.
 TBootConfig ColorsThatLookLikeLineBreaks() {
-  TBootConfig config = Empty();
+  TBootConfig config = EightEmptyStrings();
   config.bootDefault = 0;
   config.selectionDefault = 0;
   config.textColor = {1, 8, 6};
@@ -95,7 +88,7 @@ TBootConfig ColorsWithLoneBreakBytes() {
 
 const RoundTripCase kRoundTrips[] = {
     {"Defaults", DefaultBootConfig()},
-    {"EightEmptyStrings", Empty()},
+    {"EightEmptyStrings", EightEmptyStrings()},
     {"OddLengths", OddLengths()},
     {"EveryHighByte", EveryHighByte()},
     {"ControlAndNulBytes", ControlAndNulBytes()},

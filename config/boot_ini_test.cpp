@@ -17,15 +17,6 @@ struct FileCase {
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.label; }
 
-TBootConfig EightEmptyStrings() {
-  TBootConfig config;
-  config.bootDefault = 8;
-  config.selectionDefault = 7;
-  config.textColor = {31, 0, 0};
-  config.backgroundColor = {0, 0, 31};
-  return config;
-}
-
 TBootConfig OddTextPart() {
   TBootConfig config = EightEmptyStrings();
   config.bootDefault = 3;

@@ -120,6 +120,15 @@ std::set<std::string> ListFolder(const std::filesystem::path& folder) {
   return names;
 }
 
+TBootConfig EightEmptyStrings() {
+  TBootConfig config;
+  config.bootDefault = 8;
+  config.selectionDefault = 7;
+  config.textColor = {31, 0, 0};
+  config.backgroundColor = {0, 0, 31};
+  return config;
+}
+
 TIoFailure ExpectReplaceFailure(const std::filesystem::path& target,
                                 std::string_view bytes, TFileSystem& fs) {
   try {

@@ -1,10 +1,14 @@
-// Helpers for tests that work on real files in a fresh temporary folder.
+// Helpers for the core's tests: a fresh temporary folder and its files, a
+// failed replacement's failure, a run in a child or as an unprivileged
+// user (POSIX), file systems that fail or record the OS calls, and the
+// smallest record.
 
 #ifndef QUILLON_TESTING_TEST_UTIL_H_
 #define QUILLON_TESTING_TEST_UTIL_H_
 
 #include <gtest/gtest.h>
 
+#include "config/boot_config.h"
 #include "config/file_system.h"
 #include "config/io_failure.h"
 #include "testing/forwarding_file_system.h"
@@ -33,6 +37,10 @@ std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 // The names in a folder, so a test can show that nothing was left behind.
 std::set<std::string> ListFolder(const std::filesystem::path& folder);
+
+// A record with every name and path empty, the last entry as both
+// defaults, red text on blue: the shortest boot.ini there is.
+TBootConfig EightEmptyStrings();
 
 // Runs a replacement of `target` by `bytes` that must fail, and returns its
 // failure (a test failure, and code 0, when it succeeded).
