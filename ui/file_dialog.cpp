@@ -22,21 +22,22 @@ class TNameOnlyIconProvider : public QAbstractFileIconProvider {
  public:
   QIcon icon(IconType type) const override { return icons_.icon(type); }
 
+  // By kind alone: a themed icon per type would search the icon theme's
+  // folders for every file listed, on the window's thread.
   QIcon icon(const QFileInfo& info) const override {
-    if (info.isDir()) return icons_.icon(QAbstractFileIconProvider::Folder);
-    const QMimeType mime = Mime(info);
-    const QIcon themed = QIcon::fromTheme(mime.iconName());
-    return themed.isNull() ? icons_.icon(QAbstractFileIconProvider::File)
-                           : themed;
+    return icons_.icon(info.isDir() ? QAbstractFileIconProvider::Folder
+                                    : QAbstractFileIconProvider::File);
   }
 
   QString type(const QFileInfo& info) const override {
     if (info.isDir()) return QFileDialog::tr("Folder");
     const QMimeType mime = Mime(info);
-    // No known type for the name (".ini" has none): the suffix says it.
-    if (mime.isDefault() && !info.suffix().isEmpty()) {
+    // No known type for the name (".ini" has none), or no type known at
+    // all (a Qt built without its MIME database): the suffix says it.
+    if ((mime.isDefault() || !mime.isValid()) && !info.suffix().isEmpty()) {
       return QFileDialog::tr("%1 File").arg(info.suffix());
     }
+    if (!mime.isValid()) return QFileDialog::tr("File");
     return mime.comment().isEmpty() ? mime.name() : mime.comment();
   }
 
