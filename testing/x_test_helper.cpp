@@ -13,6 +13,13 @@
 //                                   keyboard (a window manager switching
 //                                   windows while Alt is down), fails (1) if
 //                                   not
+//   x_test_helper drop WINDOW-ID X Y FILE MS
+//                                   drops FILE (as a file manager does, an
+//                                   XDND drag of its file:// URI) on the
+//                                   window at X,Y; succeeds (0) once the
+//                                   window says it has finished with it,
+//                                   fails (1) if not within MS milliseconds,
+//                                   (3) if the window refuses the drop
 //
 // Binding before the program starts lets xdotool type a character that the
 // keyboard map lacks without remapping a key on the fly, which races with
@@ -22,14 +29,18 @@
 // before it: an answer says that the program is not stuck and that the
 // input sent before the ping reached it ahead of any sent after.
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -157,15 +168,162 @@ int Grabbed(Display* display) {
   return status == AlreadyGrabbed ? 0 : 1;
 }
 
+// FILE as a file:// URI, its bytes outside the unreserved set escaped.
+std::string FileUri(const char* file) {
+  std::string uri = "file://";
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(file);
+       *c != 0; ++c) {
+    if (std::isalnum(*c) || std::strchr("-._~/", *c) != nullptr) {
+      uri += static_cast<char>(*c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", *c);
+      uri += escaped;
+    }
+  }
+  return uri + "\r\n";
+}
+
+// Waits for the next event until `end`; false on the deadline.
+bool NextEvent(Display* display, std::chrono::steady_clock::time_point end,
+               XEvent* event) {
+  while (XPending(display) == 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd fd{ConnectionNumber(display), POLLIN, 0};
+    ::poll(&fd, 1, static_cast<int>(left.count()) + 1);
+  }
+  XNextEvent(display, event);
+  return true;
+}
+
+int Drop(Display* display, Window target, int x, int y, const char* file,
+         long deadlineMs) {
+  const auto end =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+  const auto atom = [display](const char* name) {
+    return XInternAtom(display, name, False);
+  };
+  const Atom aware = atom("XdndAware"), selection = atom("XdndSelection");
+  const Atom uriList = atom("text/uri-list"), targets = atom("TARGETS");
+  const Atom copy = atom("XdndActionCopy");
+  const Window root = DefaultRootWindow(display);
+
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, target, aware, 0, 1, False, XA_ATOM, &type,
+                         &format, &count, &after, &data) != Success ||
+      count == 0) {
+    std::fprintf(stderr, "x_test_helper: window 0x%lx takes no drops\n",
+                 target);
+    if (data != nullptr) XFree(data);
+    return 1;
+  }
+  const long version =
+      std::min(5L, static_cast<long>(*reinterpret_cast<Atom*>(data)));
+  XFree(data);
+
+  // The drag's source: a window of its own that owns the drag's selection,
+  // with a server time stamp taken from a change of one of its properties.
+  const Window source =
+      XCreateSimpleWindow(display, root, -10, -10, 1, 1, 0, 0, 0);
+  XSelectInput(display, source, PropertyChangeMask);
+  XChangeProperty(display, source, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>("drag"), 4);
+  Time time = CurrentTime;
+  XEvent event;
+  while (time == CurrentTime) {
+    if (!NextEvent(display, end, &event)) return 1;
+    if (event.type == PropertyNotify) time = event.xproperty.time;
+  }
+  XSetSelectionOwner(display, selection, source, time);
+
+  const auto send = [&](const char* message, long l1, long l2, long l3,
+                        long l4) {
+    XEvent out{};
+    out.xclient.type = ClientMessage;
+    out.xclient.window = target;
+    out.xclient.message_type = atom(message);
+    out.xclient.format = 32;
+    out.xclient.data.l[0] = static_cast<long>(source);
+    out.xclient.data.l[1] = l1;
+    out.xclient.data.l[2] = l2;
+    out.xclient.data.l[3] = l3;
+    out.xclient.data.l[4] = l4;
+    XSendEvent(display, target, False, NoEventMask, &out);
+    XFlush(display);
+  };
+  int rootX = 0, rootY = 0;
+  Window child = None;
+  XTranslateCoordinates(display, target, root, x, y, &rootX, &rootY, &child);
+  send("XdndEnter", version << 24, static_cast<long>(uriList), 0, 0);
+  send("XdndPosition", 0, (static_cast<long>(rootX) << 16) | rootY,
+       static_cast<long>(time), static_cast<long>(copy));
+
+  const std::string uri = FileUri(file);
+  bool dropped = false;
+  while (NextEvent(display, end, &event)) {
+    if (event.type == SelectionRequest &&
+        event.xselectionrequest.selection == selection) {
+      const XSelectionRequestEvent& request = event.xselectionrequest;
+      XEvent reply{};
+      reply.xselection.type = SelectionNotify;
+      reply.xselection.requestor = request.requestor;
+      reply.xselection.selection = request.selection;
+      reply.xselection.target = request.target;
+      reply.xselection.time = request.time;
+      reply.xselection.property = request.property;
+      if (request.target == uriList) {
+        XChangeProperty(display, request.requestor, request.property, uriList,
+                        8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(uri.data()),
+                        static_cast<int>(uri.size()));
+      } else if (request.target == targets) {
+        const Atom offered[2] = {targets, uriList};
+        XChangeProperty(display, request.requestor, request.property, XA_ATOM,
+                        32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(offered), 2);
+      } else {
+        reply.xselection.property = None;
+      }
+      XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+      XFlush(display);
+    } else if (event.type == ClientMessage &&
+               static_cast<Window>(event.xclient.data.l[0]) == target) {
+      if (event.xclient.message_type == atom("XdndStatus") && !dropped) {
+        if ((event.xclient.data.l[1] & 1) == 0) {
+          send("XdndLeave", 0, 0, 0, 0);
+          std::fprintf(stderr, "x_test_helper: the window refused the drop\n");
+          return 3;
+        }
+        send("XdndDrop", 0, static_cast<long>(time), 0, 0);
+        dropped = true;
+      } else if (event.xclient.message_type == atom("XdndFinished")) {
+        return 0;
+      }
+    }
+  }
+  std::fprintf(stderr,
+               "x_test_helper: window 0x%lx did not finish the drop within "
+               "%ld ms\n",
+               target, deadlineMs);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool pinging = argc == 4 && std::strcmp(argv[1], "ping") == 0;
   const bool grab = argc == 2 && std::strcmp(argv[1], "grabbed") == 0;
-  if (argc != 3 && !pinging && !grab) {
+  const bool dropping = argc == 7 && std::strcmp(argv[1], "drop") == 0;
+  if (argc != 3 && !pinging && !grab && !dropping) {
     std::fprintf(stderr,
                  "usage: x_test_helper close WINDOW-ID | bind KEYSYM | "
-                 "unbind KEYCODE | ping WINDOW-ID MS | grabbed\n");
+                 "unbind KEYCODE | ping WINDOW-ID MS | grabbed | "
+                 "drop WINDOW-ID X Y FILE MS\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -176,6 +334,10 @@ int main(int argc, char** argv) {
   int status = 2;
   if (grab) {
     status = Grabbed(display);
+  } else if (dropping) {
+    status =
+        Drop(display, std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]),
+             std::atoi(argv[4]), argv[5], std::strtol(argv[6], nullptr, 10));
   } else if (pinging) {
     status = Ping(display, std::strtoul(argv[2], nullptr, 0),
                   std::strtol(argv[3], nullptr, 10));

@@ -5,6 +5,8 @@
 #
 #   listing     Ctrl+O, the card's folder typed in the name field, no Enter:
 #               the dialog lists the card, whose .ini files stall every read
+#   drop        a file of the card dropped on the window, as a file manager
+#               drops it (XDND, by the X test helper): its read stalls
 #   open        Ctrl+O, the card's boot.ini typed and confirmed: its read
 #               stalls
 #   save dialog "Make boot.ini" after that open: the dialog opens on the
@@ -69,6 +71,10 @@ rules release
 printf 'ch\r\nNom 1\r\nTethra 2\r\nCaf\xe9\r\nOrval is\r\n' >"$backing/boot.ini"
 printf 'gp:\\a.fxe\r\ngp:\\b.fxe\r\ngp:\\gpmm\\lumo2.fxe\r\n\r\n' >>"$backing/boot.ini"
 printf '\x7f\x18\x81\xf7' >>"$backing/boot.ini"
+# One to drop: red text (31, 0, 0) on green (0, 31, 0).
+head -c -4 "$backing/boot.ini" >"$backing/drop.ini"
+printf '\x01\xf8\xc1\x07' >>"$backing/drop.ini"
+cp "$backing/drop.ini" "$work/drop.ini"
 /usr/bin/python3 "$card_py" "$backing" "$mnt" "$work/control" "$work/card.log" \
   2>"$work/card.err" &
 card=$!
@@ -158,8 +164,25 @@ wait_focus "$window"
 old_file_whole
 end_row
 
+# drop: the read of the dropped file stalls. The drag ends when the window
+# says it is done with the drop, which may wait for the read.
+begin_row drop
+rules "stall read drop.ini"
+"$helper" drop "$window" 540 420 "$mnt/drop.ini" $(((x_deadline + HOLD_SECONDS) * 1000)) &
+drag=$!
+wait_card "stalled read /drop.ini" "a stalled read of drop.ini"
+answers_while
+rules release
+wait "$drag" || fail "$row: the drop did not end (status $?)"
+wait_pixels "$window" "$row: the swatches after the release" \
+  544 88 248,0,0 544 168 0,248,0
+cmp -s "$work/drop.ini" "$backing/drop.ini" || fail "$row: the dropped file changed"
+end_row
+
 # open: the read of the card's boot.ini stalls.
 begin_row open
+click 130 82                     # a drop leaves the keyboard where it was
+wait_focus "$window"
 rules "stall read boot.ini"
 xdotool key ctrl+o
 wait_ready "$(wait_window "Open")"
@@ -232,4 +255,4 @@ end_row
 if ((${#failed_rows[@]} > 0)); then
   fail "the window stopped answering while the card stalled in: ${failed_rows[*]}"
 fi
-echo "PASS: the window answered within $PING_MS ms through every stall (listing, open, save dialog, slow and stalled writes), each command finished once the card let go, and the old file stayed whole"
+echo "PASS: the window answered within $PING_MS ms through every stall (listing, drop, open, save dialog, slow and stalled writes), each command finished once the card let go, and the old file stayed whole"
