@@ -28,9 +28,6 @@ other_uid=65534
 
 [[ $(id -u) == 0 ]] || { echo "check-reproducible.sh: run it as root: it builds as another user too" >&2; exit 2; }
 scripts/deps.sh build window windows icon package reproducible qt-source
-# The caller's Qt, and Debian's source entries that the other user's build
-# cannot add without root.
-scripts/build-qt-windows.sh >/dev/null
 
 rm -rf "$work/a" "$work/bb" "$work/diff"
 mkdir -p "$work/a" "$work/bb/x" "$work/home-b"
@@ -69,6 +66,9 @@ for clone in "${clones[@]}"; do
   git clone -q --no-local "$source" "$clone"
 done
 chown -R "$other_uid:$other_uid" "${clones[1]}"
+# The caller's Qt first, as HEAD builds it, and with it Debian's source
+# entries, which the other user cannot add without root.
+"${clones[0]}/scripts/build-qt-windows.sh" >/dev/null
 env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$HOME" LC_ALL=C TZ=UTC \
   taskset -c "$all_list" bash -c "umask 022; $build_steps" build "${clones[0]}" \
   >"${clones[0]}.log" 2>&1 &
