@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+#include "ui/keyboard_return.h"
+
 namespace quillon {
 
 namespace {
@@ -91,6 +93,7 @@ QString AskFileNameWithDialog(QWidget* parent, TFileNameQuestion question,
     dialog->selectFile(info.fileName());
   }
   const int result = dialog->exec();
+  ReturnKeyboardTo(parent);
   if (dialog.isNull()) return QString();
   // Return on a completed file name can leave the completer's popup open
   // over the window, where it would swallow the next click.
