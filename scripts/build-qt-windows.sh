@@ -166,6 +166,33 @@ EOF
   step "patching Qt" patch -d "$work/src" -p1 --forward --batch \
     -i "$work/qt-file-dialog-settings.patch"
 
+  # Built without the parts the features below leave out, two headers of the
+  # styles no longer get QHash, which they use, through another header.
+  cat >"$work/qt-styles-qhash.patch" <<'EOF'
+--- a/src/widgets/styles/qcommonstyle_p.h
++++ b/src/widgets/styles/qcommonstyle_p.h
+@@ -11,6 +11,7 @@
+ #include "qstyleanimation_p.h"
+ #endif
+ #include "qstyleoption.h"
++#include <QtCore/qhash.h>
+ 
+ QT_BEGIN_NAMESPACE
+ 
+--- a/src/widgets/styles/qpixmapstyle_p_p.h
++++ b/src/widgets/styles/qpixmapstyle_p_p.h
+@@ -7,6 +7,7 @@
+ #include <QtWidgets/private/qtwidgetsglobal_p.h>
+ #include "qpixmapstyle_p.h"
+ #include "qcommonstyle_p.h"
++#include <QtCore/qhash.h>
+ 
+ QT_BEGIN_NAMESPACE
+ 
+EOF
+  step "patching Qt" patch -d "$work/src" -p1 --forward --batch \
+    -i "$work/qt-styles-qhash.patch"
+
   cat >"$work/toolchain.cmake" <<'EOF'
   set(CMAKE_SYSTEM_NAME Windows)
   set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -187,6 +214,25 @@ EOF
     dbus sql network printsupport xml icu concurrent tabletevent vulkan
     system_zlib system_png system_jpeg system_freetype system_harfbuzz
     system_pcre2 system_doubleconversion system_libb2 zstd jpeg gif glib
+    # What the program does not use (the .exe 12 MB instead of 20): documents
+    # other than HTML, PDF, animations, pictures, the tray, opening links,
+    # undo, FreeType (Windows draws the text), two image formats, the MIME
+    # database (the names and icons of file types in Qt's own file dialog,
+    # which Windows does not show), processes, shared memory, command lines,
+    # the non-Gregorian calendars, style sheets, the graphics view and
+    # effects, and the widgets and dialogs the window has none of. The
+    # toolbar, menu bar, main window, table view, text edit and input
+    # dialog are kept: Qt 6.4.2 was found not to build without them.
+    textodfwriter textmarkdownreader textmarkdownwriter pdf movie picture
+    systemtrayicon desktopservices undocommand undostack undogroup freetype
+    imageformat_ppm imageformat_xbm mimetype_database process sharedmemory
+    systemsemaphore commandlineparser jalalicalendar islamiccivilcalendar
+    hijricalendar style_stylesheet graphicsview graphicseffect mdiarea
+    dockwidget statusbar toolbox calendarwidget datetimeedit textbrowser
+    syntaxhighlighter colordialog fontdialog wizard progressdialog
+    errormessage listwidget treewidget tablewidget columnview
+    datawidgetmapper undoview splashscreen lcdnumber dial keysequenceedit
+    fontcombobox commandlinkbutton progressbar
   )
   # No path of this machine in the objects: __FILE__ (assertions, warnings)
   # names Qt's sources from the top of its tree, not from this random work
@@ -200,6 +246,7 @@ EOF
     -G Ninja -S "$work/src" -B "$work/build"
     -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake"
     -DCMAKE_BUILD_TYPE=Release
+    -DFEATURE_optimize_size=ON
     -DCMAKE_C_FLAGS="$prefix_map"
     -DCMAKE_CXX_FLAGS="$prefix_map"
     -DFEATURE_relocatable=ON
