@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "ui/Unit1.h"
+#include "ui/boot_text_edit.h"
 #include "ui/form_test_fixture.h"
 
 namespace {
@@ -110,6 +111,7 @@ class TestAccessibility : public quillon::testing::TFormTest {
   void pointingFindsTheControlOnTop();
   void pointingFindsTheHintOnlyWhileShown();
   void colorBarsSayTheirNewColor();
+  void refusalIsToldOnceEach();
   void editTextQueriesAnswer_data();
   void editTextQueriesAnswer();
   void editsTakeOnlyWritableTextFromAssistiveTechnology();
@@ -295,6 +297,34 @@ void TestAccessibility::colorBarsSayTheirNewColor() {
         TEventRecorder::Of(QAccessible::DescriptionChanged, object).isEmpty(),
         qPrintable(object + " told of a change of the other swatch"));
   }
+}
+
+void TestAccessibility::refusalIsToldOnceEach() {
+  // AT-SPI speaks the hint as it shows, a notification. UI Automation hears
+  // nothing of a show: on Windows the hint's text goes out once for each
+  // refusal as a value change, which Qt raises as UI Automation's
+  // notification event, and nothing else does.
+  TEventRecorder recorder;
+  form_->Edit1->end(false);
+  for (int i = 0; i < 2; ++i) {
+    QTest::sendKeyEvent(QTest::Click, form_->Edit1, Qt::Key_unknown,
+                        QString::fromUtf8("Ā"), Qt::NoModifier);
+  }
+  QCOMPARE(form_->Edit1->text(), QString("Fennick 1.5b"));
+  QCoreApplication::processEvents();
+  QStringList told;
+  for (const TEventSeen& seen : TEventRecorder::Of(QAccessible::ValueChanged)) {
+    if (!seen.text.isEmpty()) told << seen.object + ": " + seen.text;
+  }
+#ifdef Q_OS_WIN
+  const QString once = "RefusalHint: " + quillon::RefusalText(U'\u0100');
+  const QStringList wanted{once, once};
+#else
+  const QStringList wanted;
+#endif
+  QVERIFY2(told == wanted,
+           qPrintable(QString("told '%1', not '%2'")
+                          .arg(told.join("' '"), wanted.join("' '"))));
 }
 
 void TestAccessibility::editTextQueriesAnswer_data() {

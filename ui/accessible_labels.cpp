@@ -1,5 +1,6 @@
 #include "ui/accessible_labels.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -36,6 +37,27 @@ QString WithoutTrailingColon(QString text) {
   if (text.endsWith(u':')) text.chop(1);
   return text.trimmed();
 }
+
+#ifdef Q_OS_WIN
+// Tells a notification's text when it is shown (not when its window
+// comes back from the task bar).
+class TNotificationAnnouncer : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && !event->spontaneous()) {
+      if (QAccessibleInterface* iface =
+              QAccessible::queryAccessibleInterface(watched)) {
+        QAccessibleValueChangeEvent said(watched,
+                                         iface->text(QAccessible::Name));
+        QAccessible::updateAccessibility(&said);
+      }
+    }
+    return false;
+  }
+};
+#endif
 
 void SetEntryButtonName(QWidget* button, int entry, const QString& name) {
   const QString shown = name.trimmed();
@@ -85,6 +107,15 @@ void NameEntryButton(QWidget* button, int entry, QLineEdit* nameEdit) {
 
 void SetAccessibleRole(QWidget* widget, QAccessible::Role role) {
   widget->setProperty(kRoleProperty, int(role));
+#ifdef Q_OS_WIN
+  constexpr char kAnnouncer[] = "quillonNotificationAnnouncer";
+  if (role == QAccessible::Notification &&
+      !widget->findChild<QObject*>(kAnnouncer, Qt::FindDirectChildrenOnly)) {
+    auto* announcer = new TNotificationAnnouncer(widget);
+    announcer->setObjectName(kAnnouncer);
+    widget->installEventFilter(announcer);
+  }
+#endif
 }
 
 void MarkAsSuccess(QMessageBox* box) {

@@ -48,7 +48,11 @@ void NameEntryButton(QWidget* button, int entry, const QString& name);
 void NameEntryButton(QWidget* button, int entry, QLineEdit* nameEdit);
 
 // Replaces a widget's role (the main window is a frame, the success box a
-// dialog, the swatches images).
+// dialog, the swatches images). A notification (the refusal hint, the busy
+// line) is heard once each time it is shown: AT-SPI speaks a notification
+// that shows, UI Automation hears nothing of a show, so on Windows its
+// text also goes out as a value change, which Qt raises as UI
+// Automation's notification event.
 void SetAccessibleRole(QWidget* widget, QAccessible::Role role);
 
 // The success box: a dialog named "Success" whatever its caption.
