@@ -62,10 +62,11 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
 endif()
 
 # CPack reads it when it runs (cpack, or the workflows' package steps):
-# CPACK_PROJECT_CONFIG_FILE sets it unless the caller has. The modes in the
-# archives are set before and after packing, not taken from the umask.
+# CPACK_PROJECT_CONFIG_FILE sets it unless the caller has. The modes and
+# owners in the archives are set before and after packing, not taken from
+# the umask and the user.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack_project.cmake.in
                ${PROJECT_BINARY_DIR}/cpack_project.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_project.cmake)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/archive_modes.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/archive_modes.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/archive_fields.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/archive_fields.cmake)
