@@ -27,6 +27,7 @@
 #include "ui/card_work.h"
 #include "ui/error_display.h"
 #include "ui/file_drop.h"
+#include "ui/keyboard_return.h"
 #include "ui/native_path.h"
 #include "ui/radio_group.h"
 #include "ui/scroll_bar.h"
@@ -489,6 +490,7 @@ void TForm1::Button1Click() {
   done.setObjectName("DoneBox");
   MarkAsSuccess(&done);
   done.exec();
+  ReturnKeyboardTo(this);
 }
 
 void TForm1::ActionOpenExecute() {

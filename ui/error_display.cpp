@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "ui/accessible_labels.h"
+#include "ui/keyboard_return.h"
 
 namespace quillon {
 
@@ -31,6 +32,7 @@ void ShowError(const QString& text, QWidget* parent,
   box.setObjectName("ErrorBox");
   MarkAsError(&box, language);
   box.exec();
+  ReturnKeyboardTo(parent);
 }
 
 }  // namespace quillon
