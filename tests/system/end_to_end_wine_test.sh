@@ -262,6 +262,12 @@ wait_takes_keys "$window"
 click 130 82                     # Edit1, where the focus starts
 name="$win_card\\boot.ini" through_dialog xdotool key ctrl+o
 wait_takes_keys "$window"
+# The file is read off the window's thread: a click before its values are
+# shown would be undone by them. The swatches show its colors, text
+# (0, 0, 31) and background (31, 30, 31), once they are.
+wait_pixels "$window" "the swatches after opening" \
+  $((544 + BORDER)) $((88 + BORDER + CAPTION)) 0,0,248 \
+  $((544 + BORDER)) $((168 + BORDER + CAPTION)) 248,240,248
 click 30 165                     # RadioGroup1 row 3: "c"
 make_boot_ini ""
 expect_done
