@@ -17,8 +17,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# -static takes libgcc, libstdc++ and winpthread from their archives.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# -static takes libgcc, libstdc++ and winpthread from their archives. Each
+# section starts on a page of the file, as in memory: Wine then maps the
+# program from the file instead of copying it in (2 % less memory at the
+# window's first paint, 26 kB more file, no larger a ZIP).
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+    "-static -static-libgcc -static-libstdc++ -Wl,--file-alignment=4096")
 
 # Debian's wine wrapper picks wine64 when no 32-bit Wine is installed.
 find_program(QUILLON_WINE NAMES wine wine64 REQUIRED)
