@@ -90,4 +90,11 @@ grep -qF "at most 32767." <<<"$flat" || fail "README.txt does not give the edit'
 if grep -q "confirm" <<<"$flat"; then fail "README.txt asks to confirm a question the program never asks"; fi
 "$objdump" -h "$unpacked/$top/quillon-conf.exe" | grep -q '\.debug_info' &&
   fail "the program in the ZIP is not stripped"
+# The download's budget, 12 MiB for the program and 5.5 MiB for the ZIP:
+# Qt for Windows is built without what the program does not use
+# (scripts/build-qt-windows.sh), and a part of it turned back on shows here.
+program_bytes=$(stat -c %s "$program") zip_bytes=$(stat -c %s "${zips[0]}")
+((program_bytes <= 12 * 1024 * 1024)) ||
+  fail "the program is $program_bytes bytes, over its budget of 12 MiB"
+((zip_bytes <= 11 * 512 * 1024)) || fail "the ZIP is $zip_bytes bytes, over its budget of 5.5 MiB"
 echo "PASS: $(basename "${zips[0]}") holds the stripped program, README.txt, licences and Qt's notice"
