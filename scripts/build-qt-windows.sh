@@ -193,6 +193,99 @@ EOF
   step "patching Qt" patch -d "$work/src" -p1 --forward --batch \
     -i "$work/qt-styles-qhash.patch"
 
+  # What UI Automation gives screen readers: a description is also the
+  # help text that some of them read instead, and its change is told (both
+  # properties); a radio button says its place in its group
+  # (PositionInSet, SizeOfSet), which Qt leaves empty.
+  cat >"$work/qt-uia.patch" <<'EOF'
+--- a/src/plugins/platforms/windows/uiautomation/qwindowsuiaaccessibility.cpp
++++ b/src/plugins/platforms/windows/uiautomation/qwindowsuiaaccessibility.cpp
+@@ -141,6 +141,9 @@
+     case QAccessible::NameChanged:
+         QWindowsUiaMainProvider::notifyNameChange(event);
+         break;
++    case QAccessible::DescriptionChanged:
++        QWindowsUiaMainProvider::notifyDescriptionChange(event);
++        break;
+     case QAccessible::SelectionAdd:
+         QWindowsUiaMainProvider::notifySelectionChange(event);
+         break;
+--- a/src/plugins/platforms/windows/uiautomation/qwindowsuiamainprovider.cpp
++++ b/src/plugins/platforms/windows/uiautomation/qwindowsuiamainprovider.cpp
+@@ -189,6 +189,21 @@
+     }
+ }
+ 
++// A description is read as either property: both change.
++void QWindowsUiaMainProvider::notifyDescriptionChange(QAccessibleEvent *event)
++{
++    if (QAccessibleInterface *accessible = event->accessibleInterface()) {
++        if (QWindowsUiaMainProvider *provider = providerForAccessible(accessible)) {
++            VARIANT oldVal, newVal;
++            clearVariant(&oldVal);
++            setVariantString(accessible->text(QAccessible::Description), &newVal);
++            for (PROPERTYID property : { UIA_FullDescriptionPropertyId, UIA_HelpTextPropertyId })
++                QWindowsUiaWrapper::instance()->raiseAutomationPropertyChangedEvent(provider, property, oldVal, newVal);
++            ::SysFreeString(newVal.bstrVal);
++        }
++    }
++}
++
+ void QWindowsUiaMainProvider::notifySelectionChange(QAccessibleEvent *event)
+ {
+     if (QAccessibleInterface *accessible = event->accessibleInterface()) {
+@@ -422,8 +437,35 @@
+             setVariantI4(controlType, pRetVal);
+         }
+         break;
+-    case UIA_HelpTextPropertyId:
+-        setVariantString(accessible->text(QAccessible::Help), pRetVal);
++    case UIA_HelpTextPropertyId: {
++        // Screen readers that read no FullDescription read the description
++        // here.
++        QString help = accessible->text(QAccessible::Help);
++        if (help.isEmpty())
++            help = accessible->text(QAccessible::Description);
++        setVariantString(help, pRetVal);
++        break;
++    }
++    case UIA_PositionInSetPropertyId:
++    case UIA_SizeOfSetPropertyId:
++        // A radio button's place among the radio buttons of its group.
++        if (accessible->role() == QAccessible::RadioButton) {
++            QAccessibleInterface *group = accessible->parent();
++            if (group && group->role() == QAccessible::Grouping) {
++                int position = 0;
++                int size = 0;
++                for (int i = 0, count = group->childCount(); i < count; ++i) {
++                    QAccessibleInterface *sibling = group->child(i);
++                    if (sibling && sibling->role() == QAccessible::RadioButton) {
++                        ++size;
++                        if (sibling->object() == accessible->object())
++                            position = size;
++                    }
++                }
++                if (position > 0)
++                    setVariantI4(idProp == UIA_PositionInSetPropertyId ? position : size, pRetVal);
++            }
++        }
+         break;
+     case UIA_HasKeyboardFocusPropertyId:
+         if (topLevelWindow) {
+--- a/src/plugins/platforms/windows/uiautomation/qwindowsuiamainprovider.h
++++ b/src/plugins/platforms/windows/uiautomation/qwindowsuiamainprovider.h
+@@ -33,6 +33,7 @@
+     static void notifyStateChange(QAccessibleStateChangeEvent *event);
+     static void notifyValueChange(QAccessibleValueChangeEvent *event);
+     static void notifyNameChange(QAccessibleEvent *event);
++    static void notifyDescriptionChange(QAccessibleEvent *event);
+     static void notifySelectionChange(QAccessibleEvent *event);
+     static void notifyTextChange(QAccessibleEvent *event);
+ 
+EOF
+  step "patching Qt" patch -d "$work/src" -p1 --forward --batch \
+    -i "$work/qt-uia.patch"
+
   cat >"$work/toolchain.cmake" <<'EOF'
   set(CMAKE_SYSTEM_NAME Windows)
   set(CMAKE_SYSTEM_PROCESSOR x86_64)

@@ -61,6 +61,12 @@ class TAccessibleContainer : public QAccessibleWidget {
   }
 };
 
+#ifdef Q_OS_WIN
+constexpr bool kPositionInSetCarried = true;
+#else
+constexpr bool kPositionInSetCarried = false;
+#endif
+
 class TAccessibleRadioButton : public QAccessibleWidget {
  public:
   explicit TAccessibleRadioButton(QRadioButton* button)
@@ -69,11 +75,15 @@ class TAccessibleRadioButton : public QAccessibleWidget {
   QRadioButton* button() const { return static_cast<QRadioButton*>(widget()); }
 
   // The position in the group is the description: screen readers do not
-  // count it themselves unless told to.
+  // count it themselves unless told to. Windows' Qt (patched in
+  // scripts/build-qt-windows.sh) gives it as UI Automation's PositionInSet
+  // and SizeOfSet, which screen readers say: there a description would
+  // say it twice.
   QString text(QAccessible::Text t) const override {
     QString result = QAccessibleWidget::text(t);
     if (t == QAccessible::Name && result.isEmpty()) result = button()->text();
-    if (t == QAccessible::Description && result.isEmpty()) {
+    if (t == QAccessible::Description && result.isEmpty() &&
+        !kPositionInSetCarried) {
       if (auto* group = qobject_cast<TRadioGroup*>(button()->parentWidget())) {
         for (int i = 0; i < group->Count(); ++i) {
           if (group->Button(i) == button()) {

@@ -4,9 +4,10 @@
 // - Every line edit of the program (the form's and the file dialogs') gets
 //   TAccessibleEdit (accessible_edit.h).
 // - The buttons of a TRadioGroup say their position in the group ("4 of 9")
-//   as their description, and are labelled by nothing: screen readers take
-//   a radio button's label for its group's name, which they already speak
-//   once, as the buttons' container.
+//   as their description (on Windows, where Qt gives it as UI Automation's
+//   PositionInSet and SizeOfSet, no description), and are labelled by
+//   nothing: screen readers take a radio button's label for its group's
+//   name, which they already speak once, as the buttons' container.
 // - A widget tied to a label, and a color bar tied to its swatch, with the
 //   helpers of accessible_labels.h, has the relations and the description
 //   that they stored, and no relation guessed from signals or parents; a

@@ -17,6 +17,7 @@
 #include "ui/Unit1.h"
 #include "ui/boot_text_edit.h"
 #include "ui/form_test_fixture.h"
+#include "ui/radio_group.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ class TestAccessibility : public quillon::testing::TFormTest {
   void pointingFindsTheControlOnTop();
   void pointingFindsTheHintOnlyWhileShown();
   void colorBarsSayTheirNewColor();
+  void radioButtonsSayTheirPlaceOnce();
   void refusalIsToldOnceEach();
   void editTextQueriesAnswer_data();
   void editTextQueriesAnswer();
@@ -297,6 +299,20 @@ void TestAccessibility::colorBarsSayTheirNewColor() {
         TEventRecorder::Of(QAccessible::DescriptionChanged, object).isEmpty(),
         qPrintable(object + " told of a change of the other swatch"));
   }
+}
+
+void TestAccessibility::radioButtonsSayTheirPlaceOnce() {
+  // AT-SPI has no place in a set for a radio button: its description says
+  // it. Windows' Qt gives it as UI Automation's PositionInSet and
+  // SizeOfSet, which screen readers say; a description would say it again.
+  QAccessibleInterface* button =
+      QAccessible::queryAccessibleInterface(form_->RadioGroup1->Button(3));
+#ifdef Q_OS_WIN
+  const QString wanted;
+#else
+  const QString wanted = "4 of 9";
+#endif
+  QCOMPARE(button->text(QAccessible::Description), wanted);
 }
 
 void TestAccessibility::refusalIsToldOnceEach() {
