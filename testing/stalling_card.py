@@ -128,12 +128,17 @@ class Card(Operations):
         with self.log_lock, open(self.log_path, "a") as f:
             f.write("%s %s %s\n" % (what, operation, path))
 
-    def _mounted(self):
+    def mounted(self):
+        """True while the mount point is in this namespace's mounts."""
+        with open("/proc/self/mountinfo") as f:
+            return any(line.split()[4] == self.mount_point for line in f)
+
+    def _going_on(self):
+        """False once the card ends (SIGTERM) or its mount point is gone."""
         if self.fuse is not None and fusepy._libfuse.fuse_exited(
                 ctypes.c_void_p(self.fuse)):
             return False
-        with open("/proc/self/mountinfo") as f:
-            return any(line.split()[4] == self.mount_point for line in f)
+        return self.mounted()
 
     def _gate(self, operation, path):
         """Holds `operation` on `path` as long as the rules say."""
@@ -146,7 +151,7 @@ class Card(Operations):
         stalled = any(kind == "stall" for kind, _ in rules)
         self._log("stalled" if stalled else "slowed", operation, path)
         start = time.monotonic()
-        while self._mounted():
+        while self._going_on():
             rules = self.rules.matching(operation, name)
             if any(kind == "stall" for kind, _ in rules):
                 pass
@@ -270,7 +275,13 @@ def main(argv):
                 os.path.abspath(log))
     # Threads: an operation that stalls holds no other (a listing goes on
     # while a read waits, and so does the unmount).
-    FUSE(card, mount_point, foreground=True, nothreads=False)
+    try:
+        FUSE(card, mount_point, foreground=True, nothreads=False)
+    except RuntimeError:
+        # The kernel ends the connection of an unmounted card at times with
+        # ECONNABORTED, which libfuse reports as a failure: it is the end.
+        if card.mounted():
+            raise
 
 
 if __name__ == "__main__":
