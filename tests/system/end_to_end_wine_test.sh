@@ -68,21 +68,25 @@ downloads_untouched() {
 }
 start_program
 
-# Waits for the system's save dialog: a new visible window, with no title.
-new_untitled() {
-  local ids id
-  ids=$(x_search --onlyvisible --name '^$') || return 1
+# Waits for the system's file dialog: a new visible window titled as
+# Windows titles them, and of a dialog's size (Qt's own widget behind the
+# native dialog carries the same title in a small window of its own).
+new_file_dialog() {
+  local ids id width
+  ids=$(x_search --onlyvisible --name '^(Save As|Open)$') || return 1
   for id in $ids; do
-    grep -qx "$id" <<<"$1" || { is_viewable "$id" && echo "$id" && return 0; }
+    grep -qx "$id" <<<"$1" && continue
+    width=$(x xwininfo -id "$id" 2>/dev/null | sed -n 's/^ *Width: //p')
+    is_viewable "$id" && ((${width:-0} >= 300)) && echo "$id" && return 0
   done
   return 1
 }
-# Waits for a new untitled window besides those in $1, opened by $2.
+# Waits for a new file dialog besides those in $1, opened by $2.
 wait_dialog() {
-  eventually "$x_deadline" new_untitled "$1" || fail "no file dialog within $x_deadline s of $2"
+  eventually "$x_deadline" new_file_dialog "$1" || fail "no file dialog within $x_deadline s of $2"
 }
-visible_untitled() {
-  x_search --onlyvisible --name '^$' || fail "cannot list the untitled windows"
+visible_file_dialogs() {
+  x_search --onlyvisible --name '^(Save As|Open)$' || fail "cannot list the file dialogs"
 }
 # Clicks at client coordinates: the X window holds the frame as well. X
 # hands the program its input in the order sent: no wait between a click
@@ -130,7 +134,7 @@ dismiss_box() {
 # in it and confirms it.
 through_dialog() {
   local before dialog
-  before=$(visible_untitled)
+  before=$(visible_file_dialogs)
   "$@"
   dialog=$(wait_dialog "$before" "$*")
   wait_takes_keys "$dialog"      # its name field takes the keys
