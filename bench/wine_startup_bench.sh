@@ -2,7 +2,8 @@
 # The Windows program's start-up under Wine, against its floors: a bare Qt
 # window of the same kind (the form's flags, size and place, one label), a
 # Win32 window with the form's native controls (the same kinds and number
-# in the same places) and a Win32 window showing one word, all built by the
+# in the same places, Common Controls 6 drawn by the visual theme as the
+# form is) and a Win32 window showing one word, all built by the
 # windows preset with the same toolchain and resources, the Qt ones with
 # the same Qt and link flags. Each is started stripped, as the ZIP ships
 # quillon-conf.exe. Each round starts each of them once, in an order that

@@ -4,8 +4,9 @@
 // window with the form's native controls, of the same kinds and number in
 // the same places (2 group boxes, 17 radio buttons, 8 edits, a button, 6
 // scroll bars and 9 static texts, all in an 8-point "MS Sans Serif"), and
-// its two swatches drawn on the window itself. The controls are user32's,
-// as the program's manifest (which asks for no Common Controls 6) gets.
+// its two swatches drawn on the window itself. The controls are Common
+// Controls 6, drawn by the visual theme, as a Windows program that asks for
+// the system's look gets them (and as Qt's Windows style draws the form).
 //
 //   wine_startup_win32 word|controls RESULT_FILE
 //
@@ -41,8 +42,8 @@ constexpr DWORD kRadio = BS_AUTORADIOBUTTON;
 constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_TABSTOP;
 constexpr DWORD kBar = SBS_HORZ | WS_TABSTOP;
 
-// In the order the form stacks them, bottom first. Each group's buttons sit in one
-// column 8 pixels inside it, in 40-pixel rows; the boot default is on the
+// In the order the form stacks them, bottom first. Each group's buttons sit in
+// one column 8 pixels inside it, in 40-pixel rows; the boot default is on the
 // first, the selection default on "European firmware", the background
 // color's bars at 31.
 constexpr TControl kControls[] = {
@@ -192,7 +193,24 @@ int main(int argc, char** argv) {
                       frame.right - frame.left, frame.bottom - frame.top,
                       nullptr, nullptr, instance, nullptr);
   if (!window) return 1;
-  if (controls) CreateControls(window, instance);
+  if (controls) {
+    // Common Controls 6 for the controls of this thread: the manifest of
+    // resource 2 (common_controls6.manifest), active from here on, makes
+    // user32 take the controls' classes from it, loading it then.
+    ACTCTXW context{};
+    context.cbSize = sizeof context;
+    context.dwFlags =
+        ACTCTX_FLAG_RESOURCE_NAME_VALID | ACTCTX_FLAG_HMODULE_VALID;
+    context.hModule = instance;
+    context.lpResourceName = MAKEINTRESOURCEW(2);
+    HANDLE activation = CreateActCtxW(&context);
+    ULONG_PTR cookie = 0;
+    if (activation == INVALID_HANDLE_VALUE ||
+        !ActivateActCtx(activation, &cookie)) {
+      return 1;
+    }
+    CreateControls(window, instance);
+  }
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
   // The first paint is over once the window has painted and no window of
