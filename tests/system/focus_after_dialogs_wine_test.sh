@@ -11,7 +11,7 @@
 #
 # With "openbox" after the arguments the same runs under openbox, which
 # then manages Wine's windows. Wine 8.0 fails it: after one of its file
-# dialogs closes (the open dialog most often) the X focus is on nothing
+# dialogs closes (which one varies from run to run) the X focus is on nothing
 # and _NET_ACTIVE_WINDOW still names the closed dialog, while Windows' side
 # counts the window as active, enabled and focused; no call of a Windows
 # program was found that makes Wine ask for the focus again
