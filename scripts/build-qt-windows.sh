@@ -147,8 +147,8 @@ EOF
 
   # The file dialog stores its history, last folder and view in the user's
   # settings (on Windows, the registry key HKCU\Software\QtProject) when
-  # it is destroyed. The program this Qt is built for keeps nothing between
-  # runs.
+  # it is destroyed, and reads them, which makes the key, when it is made.
+  # The program this Qt is built for keeps nothing between runs.
   cat >"$work/qt-file-dialog-settings.patch" <<'EOF'
 --- a/src/widgets/dialogs/qfiledialog.cpp
 +++ b/src/widgets/dialogs/qfiledialog.cpp
@@ -162,6 +162,16 @@ EOF
      QSettings settings(QSettings::UserScope, "QtProject"_L1);
      settings.beginGroup("FileDialog"_L1);
  
+@@ -2807,6 +2810,9 @@
+ bool QFileDialogPrivate::restoreFromSettings()
+ {
+     Q_Q(QFileDialog);
++    // Nor does it read another program's: opening the settings makes their key.
++    if (true)
++        return true;
+     QSettings settings(QSettings::UserScope, "QtProject"_L1);
+     if (!settings.childGroups().contains("FileDialog"_L1))
+         return false;
 EOF
   step "patching Qt" patch -d "$work/src" -p1 --forward --batch \
     -i "$work/qt-file-dialog-settings.patch"
