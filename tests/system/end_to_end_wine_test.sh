@@ -281,4 +281,10 @@ cmp -i 2 "$expected" "$card/boot.ini" || fail "the write after Ctrl+O changed mo
 downloads_untouched
 
 close_program
-echo "PASS: boot.ini written into a card folder through Wine's save dialog and replaced by confirming its proposal, also after Ctrl+O; the error box shown, nothing written beside the program, the window closed and the process ended"
+
+# The program keeps nothing between runs, and Qt's file dialog nothing for
+# it: no QtProject key in the registry (Qt made one only to read it).
+if settings=$("$wine" reg query 'HKCU\Software\QtProject' /s 2>/dev/null); then
+  fail "settings kept in the registry: $settings"
+fi
+echo "PASS: boot.ini written into a card folder through Wine's save dialog and replaced by confirming its proposal, also after Ctrl+O; the error box shown, nothing written beside the program or in the registry, the window closed and the process ended"
