@@ -248,6 +248,11 @@ void TestBootTextEdit::refusalNamesTheCharacter_data() {
       << other.arg(QString::fromUtf8("\u25CC\u0301 (U+0301)"));
   QTest::newRow("paste a decomposed e acute")
       << TInput::kCtrlV << QString::fromUtf8("e\u0301") << QString();
+  // Composed, "A" and a macron are one character the set lacks: the hint
+  // names that one, not the mark alone.
+  QTest::newRow("paste a decomposed A macron")
+      << TInput::kCtrlV << QString::fromUtf8("A\u0304")
+      << other.arg(QString::fromUtf8("Ā (U+0100)"));
   QTest::newRow("paste U+0081")
       << TInput::kCtrlV << QString(QChar(0x81)) << control.arg("U+0081");
   // A key's own control character never reaches an edit (Tab moves the
