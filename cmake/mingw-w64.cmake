@@ -29,23 +29,15 @@ find_program(QUILLON_WINE NAMES wine wine64 REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${QUILLON_WINE})
 
 # The static Qt for Windows that scripts/build-qt-windows.sh builds into the
-# user's cache folder, under a name taken from that script's content; the
-# host's own Qt (Debian's) supplies moc, rcc and uic.
+# user's cache folder, under a name taken from that script's content, which
+# only the script computes; the host's own Qt (Debian's) supplies moc, rcc
+# and uic.
 if(NOT QUILLON_WINDOWS_QT)
-  set(qt_script ${CMAKE_CURRENT_LIST_DIR}/../scripts/build-qt-windows.sh)
-  file(SHA256 ${qt_script} qt_key)
-  string(SUBSTRING ${qt_key} 0 12 qt_key)
-  file(STRINGS ${qt_script} qt_version REGEX "^ *readonly QT_VERSION=")
-  string(REGEX REPLACE "^ *readonly QT_VERSION=" "" qt_version "${qt_version}")
-  if(NOT qt_version MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+$")
-    message(FATAL_ERROR "No Qt version (readonly QT_VERSION=...) in ${qt_script}")
-  endif()
-  if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
-    set(qt_cache $ENV{XDG_CACHE_HOME})
-  else()
-    set(qt_cache $ENV{HOME}/.cache)
-  endif()
-  set(QUILLON_WINDOWS_QT ${qt_cache}/quillon-conf/qt-${qt_version}-mingw-w64-${qt_key})
+  execute_process(
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../scripts/build-qt-windows.sh --prefix
+    OUTPUT_VARIABLE QUILLON_WINDOWS_QT
+    OUTPUT_STRIP_TRAILING_WHITESPACE
+    COMMAND_ERROR_IS_FATAL ANY)
 endif()
 if(EXISTS ${QUILLON_WINDOWS_QT}/lib/cmake/Qt6)
   list(APPEND CMAKE_PREFIX_PATH ${QUILLON_WINDOWS_QT})

@@ -11,7 +11,8 @@
 # anew and every clone on the machine shares one build. A build that did not
 # finish never takes that name: it is made in a temporary folder beside it
 # and renamed at the end. Prints the Qt prefix as its last line; the build's
-# output goes to a log file beside it.
+# output goes to a log file beside it. With --prefix it only prints where
+# that Qt is (or would be), and builds nothing.
 set -euo pipefail
 
 # The whole script is read before it runs: a checkout that changes it during
@@ -23,6 +24,15 @@ main() {
   readonly HOST_PREFIX=/usr
   readonly HOST_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
 
+  # The one place that names the cached Qt: cmake/mingw-w64.cmake asks here.
+  key=$(sha256sum "${BASH_SOURCE[0]}" | cut -c1-12)
+  cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/quillon-conf
+  prefix=$cache_root/qt-$QT_VERSION-mingw-w64-$key
+  if [[ ${1:-} == --prefix ]]; then
+    echo "$prefix"
+    return 0
+  fi
+
   scripts/deps.sh build window windows qt-source >&2
 
   host_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
@@ -32,9 +42,6 @@ main() {
     exit 1
   fi
 
-  key=$(sha256sum "${BASH_SOURCE[0]}" | cut -c1-12)
-  cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/quillon-conf
-  prefix=$cache_root/qt-$QT_VERSION-mingw-w64-$key
   log=$prefix.log
   mkdir -p "$cache_root"
 
@@ -317,6 +324,9 @@ EOF
     dbus sql network printsupport xml icu concurrent tabletevent vulkan
     system_zlib system_png system_jpeg system_freetype system_harfbuzz
     system_pcre2 system_doubleconversion system_libb2 zstd jpeg gif glib
+    # The Direct2D platform plugin, which the program does not load (Qt's
+    # DirectWrite font engine needs only direct2d): 60 files less to build.
+    direct2d1_1
     # What the program does not use (the .exe 12 MB instead of 20): documents
     # other than HTML, PDF, animations, pictures, the tray, opening links,
     # undo, FreeType (Windows draws the text), two image formats, the MIME
@@ -396,4 +406,6 @@ EOF
   echo "$prefix"
 }
 
-main "$@"
+# On one line: once main has run, bash reads no further in this file, so an
+# edit made while Qt builds is never run half-read.
+main "$@"; exit
