@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
@@ -72,6 +73,20 @@ QRect ScrollBarPart(QScrollBar* bar, QStyle::SubControl part) {
   option.pageStep = bar->pageStep();
   return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
 }
+
+// Fusion with the habit GTK-themed desktops give scroll bars: a left click
+// in the trough jumps to the click.
+class TJumpingStyle : public QProxyStyle {
+ public:
+  TJumpingStyle() : QProxyStyle("Fusion") {}
+
+  int styleHint(StyleHint hint, const QStyleOption* option,
+                const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_ScrollBar_LeftClickAbsolutePosition) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
 
 // Paints its whole area in one color.
 class TFill : public QWidget {
@@ -477,13 +492,23 @@ void TestForm1::tabOrder() {
 
 void TestForm1::scrollBarsStepByOne_data() {
   QTest::addColumn<int>("bar");
-  for (int bar = 1; bar <= 6; ++bar) QTest::addRow("ScrollBar%d", bar) << bar;
+  // The bars' style put over one whose trough click jumps.
+  QTest::addColumn<bool>("jumpingBase");
+  for (int bar = 1; bar <= 6; ++bar)
+    QTest::addRow("ScrollBar%d", bar) << bar << false;
+  QTest::newRow("ScrollBar4, over a style whose click jumps") << 4 << true;
 }
 
 void TestForm1::scrollBarsStepByOne() {
   QFETCH(int, bar);
+  QFETCH(bool, jumpingBase);
   auto* scrollBar = Find<QScrollBar>(QString("ScrollBar%1").arg(bar));
   QVERIFY(scrollBar);
+  if (jumpingBase) {
+    auto* style = qobject_cast<QProxyStyle*>(scrollBar->style());
+    QVERIFY2(style != nullptr, "the bar's style is no proxy");
+    style->setBaseStyle(new TJumpingStyle);  // the style owns it
+  }
   quillon::TShape* swatch = bar <= 3 ? form_->Shape1 : form_->Shape2;
   auto swatchChannel = [&] {
     const QColor c = swatch->BrushColor();
