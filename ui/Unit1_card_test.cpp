@@ -1,9 +1,10 @@
 // Tests of the window's work on a card that is slow, or gone: the command
 // reads the controls before it writes, the window takes no input and keeps
 // its event loop while the card is written, a close waits for the write,
-// a vanished folder is never proposed, and names whose bytes are not UTF-8
-// are read and written under those bytes. A slow card is a file system
-// whose flush waits until the test lets it go.
+// a vanished folder is never proposed, names outside the system's 8-bit
+// code page are written and read as they are, and names whose bytes are
+// not UTF-8 are read and written under those bytes. A slow card is a file
+// system whose flush waits until the test lets it go.
 
 #include <QAction>
 #include <QApplication>
@@ -106,6 +107,8 @@ class TestForm1Card : public quillon::testing::TFormTest {
   void dialogTellsTypesByNames();
   void goneFolderIsNotProposed_data();
   void goneFolderIsNotProposed();
+  void namesOutsideTheCodePage_data();
+  void namesOutsideTheCodePage();
 #ifndef _WIN32
   void namesThatAreNotUtf8KeepTheirBytes();
 #endif
@@ -251,6 +254,62 @@ void TestForm1Card::goneFolderIsNotProposed() {
     }
   });
   QCOMPARE(proposals, QStringList{fileName});
+}
+
+void TestForm1Card::namesOutsideTheCodePage_data() {
+  QTest::addColumn<QString>("name");  // in the test folder
+  // No 8-bit code page holds both, so neither passes through the ANSI one.
+  QTest::newRow("Greek") << QString::fromUtf8("κάρτα/κάρτα.ini");
+  QTest::newRow("Japanese") << QString::fromUtf8("カード/起動.ini");
+}
+
+void TestForm1Card::namesOutsideTheCodePage() {
+  QFETCH(QString, name);
+  // The file as the OS names it, made without Qt: UTF-16 to the native
+  // form (the wide API on Windows, UTF-8 bytes on Linux).
+  const std::filesystem::path root(folder_->path().toStdU16String());
+  const std::filesystem::path file =
+      root / std::filesystem::path(name.toStdU16String());
+  QVERIFY(std::filesystem::create_directory(file.parent_path()));
+  const QString fileName = folder_->filePath(name);
+
+  form_->Edit2->setText("Written");
+  TCommandRun run = RunCommand(*form_, fileName);
+  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
+  QVERIFY2(run.box, "no box after the write");
+  QCOMPARE(run.box->text, QString("Done."));
+  TBootConfig expected = quillon::DefaultBootConfig();
+  expected.names[1] = "Written";
+  QCOMPARE(ReadBytes(file), quillon::FormatBootIni(expected));
+  // Nothing was written under another name.
+  QCOMPARE(std::distance(std::filesystem::directory_iterator(root),
+                         std::filesystem::directory_iterator()),
+           1);
+  QCOMPARE(
+      std::distance(std::filesystem::directory_iterator(file.parent_path()),
+                    std::filesystem::directory_iterator()),
+      1);
+
+  // Ctrl+O proposes the name and reads the file back.
+  form_->Edit2->setText("Changed");
+  QStringList proposals;
+  form_->SetFileNamePrompt(
+      [&](quillon::TFileNameQuestion question, const QString& proposed) {
+        if (question != quillon::TFileNameQuestion::kOpen) return QString();
+        proposals << proposed;
+        return fileName;
+      });
+  form_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  run = WorkModalWindows(
+      [&] { QTest::keyClick(form_->Edit1, Qt::Key_O, Qt::ControlModifier); });
+  QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
+  QVERIFY2(!run.box,
+           qPrintable("a box after the open: " +
+                      run.box.value_or(quillon::testing::TBoxSeen()).text));
+  QCOMPARE(proposals, QStringList{fileName});
+  QCOMPARE(form_->Edit2->text(), QString("Written"));
+  QCOMPARE(form_->FileName(), fileName);
 }
 
 #ifndef _WIN32
