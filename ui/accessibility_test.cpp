@@ -9,9 +9,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QScrollBar>
-#include <QStyleOptionButton>
 #include <QTest>
 
 #include "ui/Unit1.h"
@@ -238,14 +236,7 @@ void TestAccessibility::pointingFindsTheControlOnTop() {
   if (at.isNull()) {
     QWidget* control = Find<QWidget>(name);
     QVERIFY(control);
-    QRect area = control->rect();
-    if (auto* button = qobject_cast<QRadioButton*>(control)) {
-      QStyleOptionButton option;
-      option.initFrom(button);
-      area = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator,
-                                             &option, button);
-    }
-    at = control->mapTo(form_.get(), area.center());
+    at = PointOn(control);
   }
   QAccessibleInterface* found = PointedAt(form_.get(), at);
   QVERIFY2(NameOf(found) == name,

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -158,6 +160,17 @@ void TFormTest::ClickAt(QPoint point) {
   if (target == nullptr) target = form_.get();
   QTest::mouseClick(target, Qt::LeftButton, {},
                     target->mapFrom(form_.get(), point));
+}
+
+QPoint TFormTest::PointOn(QWidget* control) const {
+  QRect area = control->rect();
+  if (auto* button = qobject_cast<QRadioButton*>(control)) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    area = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator,
+                                           &option, button);
+  }
+  return control->mapTo(form_.get(), area.center());
 }
 
 }  // namespace quillon::testing

@@ -112,6 +112,9 @@ class TFormTest : public QObject {
   // Clicks the window at a client point, so that whichever control is on
   // top there gets the click.
   void ClickAt(QPoint point);
+  // The client point a user points at to reach `control`: its middle, or a
+  // radio button's circle.
+  QPoint PointOn(QWidget* control) const;
 
   std::unique_ptr<TForm1> form_;
   std::unique_ptr<QTemporaryDir> folder_;

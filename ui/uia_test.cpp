@@ -8,9 +8,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QScrollBar>
-#include <QStyleOptionButton>
 #include <QTest>
 
 #include <map>
@@ -236,14 +234,7 @@ void TestUia::pointingFindsTheControl() {
   QFETCH(QString, name);
   QWidget* control = Find<QWidget>(name);
   QVERIFY(control);
-  QRect area = control->rect();
-  if (auto* button = qobject_cast<QRadioButton*>(control)) {
-    QStyleOptionButton option;
-    option.initFrom(button);
-    area = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator,
-                                           &option, button);
-  }
-  const QPoint at = control->mapTo(form_.get(), area.center());
+  const QPoint at = PointOn(control);
   QString wanted = "Form1." + name;
   if (name.startsWith("RadioGroup")) {
     wanted = "Form1." + name.left(11) + "." + name;
