@@ -36,13 +36,7 @@
 #include "ui/form_test_fixture.h"
 #include "ui/radio_group.h"
 
-using quillon::TBootConfig;
-using quillon::TFileHandle;
-using quillon::testing::Bytes;
-using quillon::testing::ReadAll;
-using quillon::testing::RunCommand;
-using quillon::testing::TCommandRun;
-using quillon::testing::WorkModalWindows;
+namespace quillon::testing {
 
 namespace {
 
@@ -97,7 +91,7 @@ std::string ReadBytes(const std::filesystem::path& path) {
 
 }  // namespace
 
-class TestForm1Card : public quillon::testing::TFormTest {
+class TestForm1Card : public TFormTest {
   Q_OBJECT
 
  private slots:
@@ -176,9 +170,7 @@ void TestForm1Card::dialogTellsTypesByNames() {
   // Bytes that say PDF to anything that reads them: a dialog that read the
   // card's files to list them would show this one as a PDF document.
   const QString fileName = folder_->filePath("boot.ini");
-  QCOMPARE(RunCommand(*form_, fileName)
-               .box.value_or(quillon::testing::TBoxSeen())
-               .text,
+  QCOMPARE(RunCommand(*form_, fileName).box.value_or(TBoxSeen()).text,
            QString("Done."));
   {
     QFile file(fileName);
@@ -218,9 +210,7 @@ void TestForm1Card::goneFolderIsNotProposed() {
   QFETCH(quillon::TFileNameQuestion, question);
   QVERIFY(QDir(folder_->path()).mkdir("card"));
   const QString fileName = folder_->filePath("card/boot.ini");
-  QCOMPARE(RunCommand(*form_, fileName)
-               .box.value_or(quillon::testing::TBoxSeen())
-               .text,
+  QCOMPARE(RunCommand(*form_, fileName).box.value_or(TBoxSeen()).text,
            QString("Done."));
   // The card is taken out.
   QVERIFY(QDir(folder_->filePath("card")).removeRecursively());
@@ -304,9 +294,8 @@ void TestForm1Card::namesOutsideTheCodePage() {
   run = WorkModalWindows(
       [&] { QTest::keyClick(form_->Edit1, Qt::Key_O, Qt::ControlModifier); });
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
-  QVERIFY2(!run.box,
-           qPrintable("a box after the open: " +
-                      run.box.value_or(quillon::testing::TBoxSeen()).text));
+  QVERIFY2(!run.box, qPrintable("a box after the open: " +
+                                run.box.value_or(TBoxSeen()).text));
   QCOMPARE(proposals, QStringList{fileName});
   QCOMPARE(form_->Edit2->text(), QString("Written"));
   QCOMPARE(form_->FileName(), fileName);
@@ -341,9 +330,8 @@ void TestForm1Card::namesThatAreNotUtf8KeepTheirBytes() {
     QApplication::sendEvent(form_.get(), &drop);
     QApplication::sendPostedEvents(form_.get(), QEvent::MetaCall);
   });
-  QVERIFY2(!run.box,
-           qPrintable("a box after the drop: " +
-                      run.box.value_or(quillon::testing::TBoxSeen()).text));
+  QVERIFY2(!run.box, qPrintable("a box after the drop: " +
+                                run.box.value_or(TBoxSeen()).text));
   QCOMPARE(form_->Edit1->text(), QString("Read back"));
 
   // Written back under the name the dialog shows, damaged as it is.
@@ -364,12 +352,13 @@ void TestForm1Card::namesThatAreNotUtf8KeepTheirBytes() {
   fresh.SetFileNamePrompt(
       [&](quillon::TFileNameQuestion, const QString&) { return shown; });
   run = WorkModalWindows([&] { fresh.ActionOpen->trigger(); });
-  QVERIFY2(!run.box,
-           qPrintable("a box after the open: " +
-                      run.box.value_or(quillon::testing::TBoxSeen()).text));
+  QVERIFY2(!run.box, qPrintable("a box after the open: " +
+                                run.box.value_or(TBoxSeen()).text));
   QCOMPARE(fresh.Edit2->text(), QString("Written back"));
 }
 #endif
 
-QTEST_MAIN(TestForm1Card)
+}  // namespace quillon::testing
+
+QTEST_MAIN(quillon::testing::TestForm1Card)
 #include "Unit1_card_test.moc"

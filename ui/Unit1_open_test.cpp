@@ -26,14 +26,7 @@
 #include "ui/shape.h"
 #include "ui/windows_1252.h"
 
-using quillon::TBootConfig;
-using quillon::TForm1;
-using quillon::testing::FocusedNameField;
-using quillon::testing::ReadAll;
-using quillon::testing::Rgb;
-using quillon::testing::RunCommand;
-using quillon::testing::TCommandRun;
-using quillon::testing::WorkModalWindows;
+namespace quillon::testing {
 
 namespace {
 
@@ -119,7 +112,7 @@ void WriteBytes(const QString& fileName, const std::string& bytes) {
 
 }  // namespace
 
-class TestForm1Open : public quillon::testing::TFormTest {
+class TestForm1Open : public TFormTest {
   Q_OBJECT
 
  private slots:
@@ -162,7 +155,8 @@ void TestForm1Open::openThroughTheDialog() {
       });
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
   QVERIFY2(asked, "Ctrl+O showed no dialog");
-  QVERIFY2(!run.box, qPrintable("a box after opening: " + run.box.value_or(quillon::testing::TBoxSeen()).text));
+  QVERIFY2(!run.box, qPrintable("a box after opening: " +
+                                run.box.value_or(TBoxSeen()).text));
   QCOMPARE(ControlValues(*form_), ControlValuesFor(EveryFieldChanged()));
   // Only the name is kept: a hidden dialog would go on sending screen
   // readers its folder's changes.
@@ -246,7 +240,8 @@ void TestForm1Open::dropOpensTheFile() {
     QApplication::sendPostedEvents(form_.get(), QEvent::MetaCall);
   });
   QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(", ")));
-  QVERIFY2(!run.box, qPrintable("a box after the drop: " + run.box.value_or(quillon::testing::TBoxSeen()).text));
+  QVERIFY2(!run.box, qPrintable("a box after the drop: " +
+                                run.box.value_or(TBoxSeen()).text));
   QCOMPARE(ControlValues(*form_), ControlValuesFor(EveryFieldChanged()));
   QCOMPARE(form_->FileName(), fileName);
   QVERIFY(QFile::exists(fileName));
@@ -360,5 +355,7 @@ void TestForm1Open::failedOpenChangesNothing() {
   QCOMPARE(form_->FileName(), QString());
 }
 
-QTEST_MAIN(TestForm1Open)
+}  // namespace quillon::testing
+
+QTEST_MAIN(quillon::testing::TestForm1Open)
 #include "Unit1_open_test.moc"

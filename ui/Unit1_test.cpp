@@ -46,15 +46,7 @@
 #include "ui/radio_group.h"
 #include "ui/shape.h"
 
-using quillon::TBootConfig;
-using quillon::TForm1;
-using quillon::testing::Bytes;
-using quillon::testing::FocusedNameField;
-using quillon::testing::ReadAll;
-using quillon::testing::Rgb;
-using quillon::testing::RunCommand;
-using quillon::testing::TCommandRun;
-using quillon::testing::WorkModalWindows;
+namespace quillon::testing {
 
 namespace {
 
@@ -111,7 +103,7 @@ void TypeText(QWidget* widget, const QString& text) {
 
 }  // namespace
 
-class TestForm1 : public quillon::testing::TFormTest {
+class TestForm1 : public TFormTest {
   Q_OBJECT
 
  private slots:
@@ -877,8 +869,7 @@ void TestForm1::completerPopupGoesWithTheDialog() {
   // and a popup left over the window would swallow the next click.
   const QString written = folder_->filePath("card.ini");
   const TCommandRun first = RunCommand(*form_, written);
-  QCOMPARE(first.box.value_or(quillon::testing::TBoxSeen()).text,
-           QString("Done."));
+  QCOMPARE(first.box.value_or(TBoxSeen()).text, QString("Done."));
   form_->SetFileNamePrompt(nullptr);
   bool popupSeen = false;
   const TCommandRun run = WorkModalWindows(
@@ -1033,5 +1024,7 @@ void TestForm1::anyFailureOfACommandIsShown() {
   QVERIFY(form_->isVisible());
 }
 
-QTEST_MAIN(TestForm1)
+}  // namespace quillon::testing
+
+QTEST_MAIN(quillon::testing::TestForm1)
 #include "Unit1_test.moc"
