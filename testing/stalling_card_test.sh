@@ -9,12 +9,9 @@
 set -euo pipefail
 card_py=$(realpath "$1")
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-# shellcheck source=testing/x_waits.sh
+# shellcheck source=x_waits.sh
 source "$(dirname "$0")/x_waits.sh"
-for tool in fusermount cmp; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+need_tools fusermount cmp
 [[ -e /dev/fuse ]] || fail "no /dev/fuse"
 /usr/bin/python3 -c 'import fusepy' 2>/dev/null || fail "fusepy is not installed (python3-fusepy)"
 

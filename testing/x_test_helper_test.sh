@@ -8,13 +8,9 @@
 set -euo pipefail
 program=$(realpath "$1") helper=$(realpath "$2")
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-testing=$(dirname "$0")
-# shellcheck source=testing/x_waits.sh
-source "$testing/x_waits.sh"
-# shellcheck source=testing/xvfb.sh
-source "$testing/xvfb.sh"
-command -v Xvfb >/dev/null || fail "Xvfb is not installed"
+# shellcheck source=x_waits.sh
+source "$(dirname "$0")/x_waits.sh"
+need_tools Xvfb
 
 work=$(mktemp -d)
 pid=

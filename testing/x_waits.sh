@@ -1,12 +1,40 @@
 # shellcheck shell=bash
-# Waits on an X display for the scripts that drive the real program
-# (sourced; the caller defines fail, helper, the X test helper, and pid, the
-# program's process once started). Windows come and go under a query:
-# xdotool and xwininfo die on BadWindow when a window vanishes while they
-# walk the tree. That is no failure: every wait asks again until its
-# deadline, and only the deadline fails. No wait sleeps for a guessed time:
-# each polls what the program shows (a window, the focus, a pixel) or asks
-# it (a ping) until its deadline.
+# Waits on an X display for the scripts that drive the real program, and
+# the steps they share around them: the failure record, a dialog answered,
+# a box confirmed, the file written checked, a window manager started, the
+# processes ended (sourced; it sources xvfb.sh; the caller defines helper,
+# the X test helper, and pid, the program's process once started). Windows
+# come and go under a query: xdotool and xwininfo die on BadWindow when a
+# window vanishes while they walk the tree. That is no failure: every wait
+# asks again until its deadline, and only the deadline fails. No wait
+# sleeps for a guessed time: each polls what the program shows (a window,
+# the focus, a pixel) or asks it (a ping) until its deadline.
+
+# shellcheck source=xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+
+# fail MESSAGE...: says what failed and ends the script with status 1 (a
+# caller may define its own first).
+declare -F fail >/dev/null || fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# need_tools TOOL...: fails unless every TOOL is installed. A test that
+# cannot run fails rather than skips: CI must not pass without it.
+need_tools() {
+  local tool
+  for tool; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
+  done
+}
+
+# on_wine_display TOOL...: for the scripts that run the .exe under Wine on
+# the Wine session's X server (wine_session.sh): fails unless there is a
+# display and every TOOL is installed. Wine takes longer to show a window
+# than a native program: every wait from then on lasts 60 s.
+on_wine_display() {
+  [[ -n ${DISPLAY:-} ]] || fail "no DISPLAY (scripts/test-windows.sh starts Xvfb for this test)"
+  need_tools "$@"
+  x_deadline=60
+}
 
 # xdotool types text by the locale's character set: with no locale set (a
 # bare system, a container) it refuses "é". The program runs in it too.
@@ -181,21 +209,103 @@ x_record_failure() {
   return 0
 }
 
+# answer_dialog TITLE KEY [NAME [SELECT-KEY...]]: answers the dialog titled
+# TITLE that has just opened, once it has the keyboard: types NAME (if
+# any) over the name it proposes, selected with SELECT-KEY... (Ctrl+A;
+# Wine's name field takes no Ctrl+A), then presses KEY (Return confirms,
+# Escape cancels) and waits until that window has closed.
+answer_dialog() {
+  local title=$1 key=$2 name=${3:-} dialog
+  shift $(($# < 3 ? $# : 3))
+  dialog=$(wait_window "$title")
+  wait_ready "$dialog"
+  if [[ -n $name ]]; then
+    xdotool key "${@:-ctrl+a}"
+    xdotool type --delay 30 "$name"
+  fi
+  xdotool key "$key"
+  wait_unmapped "$dialog"
+}
+
+# confirm_box TITLE [READY]: confirms the message box titled TITLE that has
+# just shown, once READY BOX (wait_ready: the box has the keyboard) is
+# true, and waits until it has closed. Under Wine the X focus stays
+# behind at times while Wine routes the keys to the box: wait_caught_up.
+confirm_box() {
+  local box
+  box=$(wait_window "$1")
+  "${2:-wait_ready}" "$box"
+  xdotool key Return
+  wait_unmapped "$box"
+}
+
 # Answers the program's save dialog (Qt's own, "Save As") that a click has
 # just opened: types $1 (if any) over the proposed name, confirms it, and
 # confirms the "Done." box that follows.
 save_and_confirm_done() {
-  local dialog box
-  dialog=$(wait_window "Save As")
-  wait_ready "$dialog"
-  if [[ -n $1 ]]; then
-    xdotool key ctrl+a
-    xdotool type --delay 30 "$1"
-  fi
-  xdotool key Return
-  wait_gone "Save As"
-  box=$(wait_window "!")
-  wait_ready "$box"
-  xdotool key Return
-  wait_gone "!"
+  answer_dialog "Save As" Return "$1"
+  confirm_box "!"
+}
+
+# expect_written FILE EXPECTED: fails unless the program wrote FILE, byte
+# for byte the file EXPECTED.
+expect_written() {
+  local name
+  name=$(basename "$1")
+  [[ -f $1 ]] || fail "no $name written; folder holds: $(ls -A "$(dirname "$1")")"
+  cmp "$2" "$1" || fail "$name differs: $(od -An -c "$1" | tr -s ' ')"
+}
+
+# expect_key FILE EXPECTED KEY WHAT: fails unless FILE starts with KEY,
+# two bytes, and holds the bytes of the file EXPECTED after its first two.
+# WHAT names the write in a failure.
+expect_key() {
+  [[ $(head -c 2 "$1") == "$3" ]] || fail "$4 wrote: $(head -c 4 "$1" | od -An -c)"
+  cmp -i 2 "$2" "$1" || fail "$4 changed more than its key"
+}
+
+# start_wm NAME: starts the window manager NAME (openbox or metacity) on
+# the display, its output in $work/wm.log and its process in wm_pid, and
+# waits until it manages windows (openbox: until it has set up its theme,
+# the last thing it does).
+start_wm() {
+  case $1 in
+    openbox) openbox --sm-disable >"${work:?}/wm.log" 2>&1 & ;;
+    metacity) metacity --sm-disable --no-composite >"${work:?}/wm.log" 2>&1 & ;;
+    *) fail "start_wm: no window manager '$1'" ;;
+  esac
+  wm_pid=$!
+  wm_running() {
+    x xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q '#' &&
+      { [[ $1 != openbox ]] || x xprop -root _OB_THEME 2>/dev/null | grep -q '='; }
+  }
+  eventually "$x_deadline" wm_running "$1" || fail "$1 did not start: $(cat "$work/wm.log")"
+}
+
+# end_processes PID...: ends each process PID (empty ones are passed over)
+# and waits until every one has ended.
+end_processes() {
+  local p
+  for p; do [[ -n $p ]] && kill "$p" 2>/dev/null || true; done
+  for p; do [[ -n $p ]] && wait "$p" 2>/dev/null || true; done
+}
+
+# stop_desktop: ends the program ($pid), the window manager ($wm_pid) and
+# the script's X servers; empties pid and wm_pid.
+stop_desktop() {
+  end_processes "${pid:-}" "${wm_pid:-}"
+  pid='' wm_pid=''
+  stop_xvfb
+}
+
+# wait_exit_0: once the program's window has closed, waits until its
+# process ($pid) ends, and fails unless it ends with status 0; empties pid.
+wait_exit_0() {
+  ended() { ! kill -0 "$pid" 2>/dev/null; }
+  eventually "$x_deadline" ended ||
+    fail "the process did not end within $x_deadline s of its window's closing"
+  local status=0
+  wait "$pid" || status=$?
+  pid=
+  ((status == 0)) || fail "the process ended with status $status"
 }

@@ -7,7 +7,8 @@
 # client leaves, which undid the key the end-to-end tests bind for "é"
 # before the program connected (three fresh runs in ten typed "Caf").
 
-XVFB_PIDS=()
+# Sourced again (by x_waits.sh too), it keeps the servers started.
+[[ -v XVFB_PIDS ]] || XVFB_PIDS=()
 
 # start_xvfb [WIDTHxHEIGHT]: a 24-bit screen of that size (1280x1024).
 start_xvfb() {

@@ -10,12 +10,8 @@ set -euo pipefail
 program=$(realpath "$1") script=$(realpath "$2") helper=$(realpath "$3")
 shots=$(realpath -m "$4")
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-testing=$(dirname "$0")/../../testing
 # shellcheck source=../../testing/x_waits.sh
-source "$testing/x_waits.sh"
-# shellcheck source=../../testing/xvfb.sh
-source "$testing/xvfb.sh"
+source "$(dirname "$0")/../../testing/x_waits.sh"
 
 # pyatspi is Debian's package, for Debian's Python, whatever python3 the
 # PATH finds first.
@@ -27,9 +23,7 @@ for candidate in /usr/libexec/at-spi-bus-launcher \
   [[ -x $candidate ]] && { launcher=$candidate; break; }
 done
 [[ -n $launcher ]] || fail "at-spi-bus-launcher is not installed (at-spi2-core)"
-for tool in dbus-run-session Xvfb metacity xdotool xprop xclip; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+need_tools dbus-run-session Xvfb metacity xdotool xprop xclip
 "$python" -c 'import pyatspi' 2>/dev/null || fail "pyatspi is not installed"
 
 # Everything below runs in a D-Bus session of its own, which ends with it.

@@ -16,17 +16,9 @@
 set -euo pipefail
 program=$1 helper=$2 shots=$3
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-testing=$(dirname "$0")/../../testing
 # shellcheck source=../../testing/x_waits.sh
-source "$testing/x_waits.sh"
-# shellcheck source=../../testing/xvfb.sh
-source "$testing/xvfb.sh"
-
-# Fails rather than skips: CI must not pass without this test having run.
-for tool in Xvfb xdotool xclip xwininfo xprop import convert cmp; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+source "$(dirname "$0")/../../testing/x_waits.sh"
+need_tools Xvfb xdotool xclip xwininfo xprop import convert cmp
 
 work=$(mktemp -d)
 pid=
@@ -61,6 +53,13 @@ home_untouched() {
 make_boot_ini() {
   click 464 252                  # Button1, "Make boot.ini"
   save_and_confirm_done "$1"
+}
+# rewrite_key KEY WHAT: runs "Make boot.ini" on the name it proposes, the
+# card's boot.ini, which must then start with KEY and hold the expected
+# bytes after it. WHAT names the write in a failure.
+rewrite_key() {
+  make_boot_ini ""
+  expect_key "$card/boot.ini" "$expected" "$@"
 }
 
 # X hands the program its input in the order sent: a click, then keys,
@@ -149,19 +148,14 @@ expected="$work/expected"
 printf 'ch\r\nNom 1\r\nTethra 2\r\nCaf\xe9\r\nOrval is\r\n' >"$expected"
 printf 'gp:\\a.fxe\r\ngp:\\b.fxe\r\ngp:\\gpmm\\lumo2.fxe\r\n\r\n' >>"$expected"
 printf '\x7f\x18\x81\xf7' >>"$expected"
-[[ -f "$card/boot.ini" ]] || fail "no boot.ini written; folder holds: $(ls -A "$card")"
-cmp "$expected" "$card/boot.ini" ||
-  fail "boot.ini differs: $(od -An -c "$card/boot.ini" | tr -s ' ')"
+expect_written "$card/boot.ini" "$expected"
 home_untouched
 
 # The next command opens in the card's folder on the confirmed name:
 # Return alone replaces that very file. RadioGroup2 "European firmware"
 # writes "e".
 click 100 245
-make_boot_ini ""
-printf 'ce' | cmp -n 2 - "$card/boot.ini" ||
-  fail "confirming the proposal did not replace the card's file: $(head -c 4 "$card/boot.ini" | od -An -c)"
-cmp -i 2 "$expected" "$card/boot.ini" || fail "the second write changed more than its key"
+rewrite_key ce "confirming the proposal"
 [[ $(ls -A "$card") == boot.ini ]] || fail "the card holds: $(ls -A "$card")"
 home_untouched
 click 100 365                    # back to "SMC Recovery": the file as expected
@@ -172,11 +166,7 @@ cmp "$expected" "$card/boot.ini" || fail "the third write differs"
 # the card's) gives the error box, captioned with the application title,
 # and the window carries on.
 click 464 252
-wait_ready "$(wait_window "Save As")"
-xdotool key ctrl+a
-xdotool type --delay 30 "missing/boot.ini"
-xdotool key Return
-wait_gone "Save As"
+answer_dialog "Save As" Return "missing/boot.ini"
 error_box=$(wait_window "Quillon-conf")
 wait_ready "$error_box"
 x import -window "$error_box" "$shots/quillon-conf-error.png"
@@ -191,13 +181,7 @@ home_untouched
 # the process to end with status 0.
 close_program() {
   "$helper" close "$window"
-  ended() { ! kill -0 "$pid" 2>/dev/null; }
-  eventually "$x_deadline" ended ||
-    fail "the process did not end within $x_deadline s of its window's closing"
-  local status=0
-  wait "$pid" || status=$?
-  pid=
-  [[ $status -eq 0 ]] || fail "the process ended with status $status"
+  wait_exit_0
 }
 close_program
 
@@ -228,14 +212,9 @@ x import -window "$window" "$shots/quillon-conf-reopened.png"
 
 rm "$card/boot.ini"
 make_boot_ini ""                 # confirms the name proposed: the one read
-[[ -f "$card/boot.ini" ]] || fail "not written back as boot.ini; folder holds: $(ls -A "$card")"
-cmp "$expected" "$card/boot.ini" ||
-  fail "written back as: $(od -An -c "$card/boot.ini" | tr -s ' ')"
+expect_written "$card/boot.ini" "$expected"
 click 30 245                     # RadioGroup1 row 5: "e"
-make_boot_ini ""
-printf 'eh' | cmp -n 2 - "$card/boot.ini" ||
-  fail "confirming the proposal after Ctrl+O did not replace the file read: $(head -c 4 "$card/boot.ini" | od -An -c)"
-cmp -i 2 "$expected" "$card/boot.ini" || fail "the write after Ctrl+O changed more than its key"
+rewrite_key eh "confirming the proposal after Ctrl+O"
 home_untouched
 close_program
 echo "PASS: boot.ini written into another folder through the dialog and replaced by confirming its proposal, the error box shown, the window closed and the process ended; reopened with Ctrl+O, every control came back and the proposal replaced the file read"

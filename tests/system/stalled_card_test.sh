@@ -27,17 +27,9 @@ set -euo pipefail
 program=$(realpath "$1") helper=$(realpath "$2") card_py=$(realpath "$3")
 shots=$(realpath -m "$4")
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-testing=$(dirname "$0")/../../testing
 # shellcheck source=../../testing/x_waits.sh
-source "$testing/x_waits.sh"
-# shellcheck source=../../testing/xvfb.sh
-source "$testing/xvfb.sh"
-
-# Fails rather than skips: CI must not pass without this test having run.
-for tool in Xvfb xdotool xwininfo import cmp fusermount; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+source "$(dirname "$0")/../../testing/x_waits.sh"
+need_tools Xvfb xdotool xwininfo import cmp fusermount
 [[ -e /dev/fuse ]] || fail "no /dev/fuse"
 /usr/bin/python3 -c 'import fusepy' 2>/dev/null || fail "fusepy is not installed (python3-fusepy)"
 
@@ -137,13 +129,7 @@ old_file_whole() {
 }
 # Confirms the "Done." box. (With no window manager the keyboard stays
 # where X put it: the rows that follow begin with a click.)
-confirm_done() {
-  local box
-  box=$(wait_window "!")
-  wait_ready "$box"
-  xdotool key Return
-  wait_gone "!"
-}
+confirm_done() { confirm_box "!"; }
 
 # listing: the dialog lists the card while its .ini files stall every read.
 begin_row listing
@@ -207,9 +193,7 @@ click 464 252                    # "Make boot.ini"
 wait_card "called readdir /" "a listing of its folder"
 answers_while
 rules release
-wait_ready "$(wait_window "Save As")"
-xdotool key Return
-wait_gone "Save As"
+answer_dialog "Save As" Return
 confirm_done
 [[ $(head -c 2 "$backing/boot.ini") == eh ]] ||
   fail "$row: the command wrote: $(head -c 4 "$backing/boot.ini" | od -An -c)"
@@ -218,9 +202,7 @@ end_row
 # Runs "Make boot.ini" and confirms the proposal: the card's boot.ini.
 write_proposal() {
   click 464 252
-  wait_ready "$(wait_window "Save As")"
-  xdotool key Return
-  wait_gone "Save As"
+  answer_dialog "Save As" Return
 }
 
 # slow write: each fsync takes 5 s; the window answers until "Done.".

@@ -20,33 +20,15 @@
 set -euo pipefail
 program=$(realpath "$1") helper=$(realpath "$2") shots=$(realpath -m "$3")
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-testing=$(dirname "$0")/../../testing
 # shellcheck source=../../testing/x_waits.sh
-source "$testing/x_waits.sh"
-# shellcheck source=../../testing/xvfb.sh
-source "$testing/xvfb.sh"
-
-for tool in Xvfb openbox metacity xdotool xwininfo xprop xmessage import cmp; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+source "$(dirname "$0")/../../testing/x_waits.sh"
+need_tools Xvfb openbox metacity xdotool xwininfo xprop xmessage import cmp
 
 work=$(mktemp -d)
 wm_pid='' pid=''
-stop_all() {
-  local p
-  for p in "$pid" "$wm_pid"; do
-    [[ -n $p ]] && kill "$p" 2>/dev/null || true
-  done
-  for p in "$pid" "$wm_pid"; do
-    [[ -n $p ]] && wait "$p" 2>/dev/null || true
-  done
-  pid='' wm_pid=''
-  stop_xvfb
-}
 # The case that failed names its record of the screen.
 case_name=start
-trap '(($? == 0)) || x_record_failure "window-manager-$case_name"; stop_all; rm -rf "$work"' EXIT
+trap '(($? == 0)) || x_record_failure "window-manager-$case_name"; stop_desktop; rm -rf "$work"' EXIT
 mkdir -p "$shots"
 unset QT_QPA_PLATFORM
 # The program starts in $work, and writes there.
@@ -56,14 +38,7 @@ cd "$work"
 # (openbox) on it.
 start_desktop() {
   start_xvfb "$1" || fail "no X server"
-  local wm=${2:-openbox}
-  case $wm in
-    openbox) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
-    metacity) metacity --sm-disable --no-composite >"$work/wm.log" 2>&1 & ;;
-  esac
-  wm_pid=$!
-  wm_running() { x xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q '#'; }
-  eventually "$x_deadline" wm_running || fail "$wm did not start: $(cat "$work/wm.log")"
+  start_wm "${2:-openbox}"
 }
 
 # Starts the program at scale $1 in $work and waits for its framed window.
@@ -134,13 +109,13 @@ placement_case() {
 }
 
 placement_case 1280x1024 1 at 194 115
-stop_all
+stop_desktop
 placement_case 1280x1024 1.5 at 291 172
-stop_all
+stop_desktop
 placement_case 1280x1024 2 bottom-right
-stop_all
+stop_desktop
 placement_case 800x600 1.5 top-left
-stop_all
+stop_desktop
 
 # The window is one that window managers list and switch to: its type is
 # a normal window's (the first that Qt lists; a tool window lists UTILITY
@@ -182,7 +157,7 @@ switch_case() {
     fail "$1: Alt+Tab from another window did not come back: $(x xprop -root _NET_ACTIVE_WINDOW)"
   kill "$other_pid" 2>/dev/null || true
   echo "ok: $1 lists the window, for task bars too, and Alt+Tab comes back to it"
-  stop_all
+  stop_desktop
 }
 switch_case openbox
 switch_case metacity
