@@ -33,7 +33,6 @@ never waits for a stall. Runs in the foreground until unmounted.
 """
 
 import ctypes
-import errno
 import fnmatch
 import os
 import sys
@@ -42,7 +41,9 @@ import time
 
 # Debian names the module fusepy.
 import fusepy
-from fusepy import FUSE, FuseOSError, Operations
+from fusepy import FUSE
+
+from passthrough_card import PassthroughCard
 
 OPERATIONS = {"open", "create", "read", "write", "flush", "fsync", "opendir",
               "readdir", "getattr", "rename", "unlink"}
@@ -109,11 +110,9 @@ class Rules:
                     if operation in operations and fnmatch.fnmatch(name, glob)]
 
 
-class Card(Operations):
-    use_ns = True  # times in nanoseconds, as os.utime takes them
-
+class Card(PassthroughCard):
     def __init__(self, root, mount_point, rules, log):
-        self.root = root
+        super().__init__(root)
         self.mount_point = os.path.realpath(mount_point)
         self.rules = rules
         self.log_path = log
@@ -140,7 +139,7 @@ class Card(Operations):
             return False
         return self.mounted()
 
-    def _gate(self, operation, path):
+    def gate(self, operation, path):
         """Holds `operation` on `path` as long as the rules say."""
         name = os.path.basename(path) or "/"
         if operation != "getattr":
@@ -160,108 +159,6 @@ class Card(Operations):
                 break
             time.sleep(POLL)
         self._log("released", operation, path)
-
-    def _path(self, path):
-        return os.path.join(self.root, path.lstrip("/"))
-
-    def getattr(self, path, fh=None):
-        self._gate("getattr", path)
-        try:
-            st = os.lstat(self._path(path))
-        except OSError as e:
-            raise FuseOSError(e.errno)
-        return {key: getattr(st, key) for key in (
-            "st_mode", "st_nlink", "st_uid", "st_gid", "st_size",
-            "st_atime", "st_mtime", "st_ctime")}
-
-    def opendir(self, path):
-        self._gate("opendir", path)
-        if not os.path.isdir(self._path(path)):
-            raise FuseOSError(errno.ENOTDIR)
-        return 0
-
-    def readdir(self, path, fh):
-        self._gate("readdir", path)
-        return [".", ".."] + os.listdir(self._path(path))
-
-    def statfs(self, path):
-        st = os.statvfs(self._path(path))
-        return {key: getattr(st, key) for key in (
-            "f_bsize", "f_frsize", "f_blocks", "f_bfree", "f_bavail",
-            "f_files", "f_ffree", "f_favail", "f_flag", "f_namemax")}
-
-    def access(self, path, mode):
-        if not os.access(self._path(path), mode):
-            raise FuseOSError(errno.EACCES)
-
-    def chmod(self, path, mode):
-        os.chmod(self._path(path), mode)
-
-    def chown(self, path, uid, gid):
-        os.chown(self._path(path), uid, gid)
-
-    def utimens(self, path, times=None):
-        if times is None:
-            os.utime(self._path(path))
-        else:
-            os.utime(self._path(path), ns=times)
-
-    def create(self, path, mode, fi=None):
-        self._gate("create", path)
-        return os.open(self._path(path), os.O_RDWR | os.O_CREAT | os.O_EXCL,
-                       mode)
-
-    def open(self, path, flags):
-        self._gate("open", path)
-        return os.open(self._path(path), flags & ~os.O_APPEND)
-
-    def read(self, path, size, offset, fh):
-        self._gate("read", path)
-        return os.pread(fh, size, offset)
-
-    def write(self, path, data, offset, fh):
-        self._gate("write", path)
-        return os.pwrite(fh, data, offset)
-
-    def truncate(self, path, length, fh=None):
-        os.truncate(self._path(path), length)
-
-    def flush(self, path, fh):
-        self._gate("flush", path)
-        return 0
-
-    def fsync(self, path, datasync, fh):
-        self._gate("fsync", path)
-        os.fsync(fh)
-        return 0
-
-    def fsyncdir(self, path, datasync, fh):
-        self._gate("fsync", path)
-        return 0
-
-    def release(self, path, fh):
-        os.close(fh)
-        return 0
-
-    def rename(self, old, new):
-        self._gate("rename", new)
-        os.rename(self._path(old), self._path(new))
-
-    def unlink(self, path):
-        self._gate("unlink", path)
-        os.unlink(self._path(path))
-
-    def mkdir(self, path, mode):
-        os.mkdir(self._path(path), mode)
-
-    def rmdir(self, path):
-        os.rmdir(self._path(path))
-
-    def symlink(self, target, source):
-        os.symlink(source, self._path(target))
-
-    def readlink(self, path):
-        return os.readlink(self._path(path))
 
 
 def main(argv):
