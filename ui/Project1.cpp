@@ -7,6 +7,8 @@
 #include "ui/application_setup.h"
 
 int main(int argc, char** argv) {
+  // Read meanwhile: what the window's font needs, ahead of the window.
+  quillon::ReadFontConfigInBackground();
   QApplication application(argc, argv);
   quillon::SetUpApplication();
   quillon::TForm1 form;

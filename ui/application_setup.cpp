@@ -6,15 +6,49 @@
 #include <QSettings>
 #include <QThreadPool>
 
+#ifndef _WIN32
+#include <dlfcn.h>
+#endif
+
+#include <thread>
+
 #include "ui/window_icon.h"
 
 namespace quillon {
+
+namespace {
+
+// Joined at the latest when the program ends.
+std::thread& FontConfigReader() {
+  static struct TReader {
+    std::thread thread;
+    ~TReader() {
+      if (thread.joinable()) thread.join();
+    }
+  } reader;
+  return reader.thread;
+}
+
+}  // namespace
 
 void SetUpApplication() {
   QGuiApplication::setDesktopFileName(QUILLON_APP_ID);
   QApplication::setWindowIcon(WindowIcon());
   KeepNoSettings();
   LoadImagePluginsInBackground();
+  if (FontConfigReader().joinable()) FontConfigReader().join();
+}
+
+void ReadFontConfigInBackground() {
+#ifndef _WIN32
+  // Looked up, not linked: the library is Qt's, loaded with it (where Qt
+  // was built without it there is nothing to read ahead).
+  using TFcInit = int (*)();
+  const auto init = reinterpret_cast<TFcInit>(dlsym(RTLD_DEFAULT, "FcInit"));
+  if (init != nullptr && !FontConfigReader().joinable()) {
+    FontConfigReader() = std::thread(init);
+  }
+#endif
 }
 
 void KeepNoSettings() {

@@ -9,9 +9,18 @@ namespace quillon {
 
 // Names the program to the desktop (its desktop entry, under which the
 // task bar groups its window), gives it its window icon, and starts
-// LoadImagePluginsInBackground(); keeps no settings (KeepNoSettings()).
-// Call it once the QApplication exists.
+// LoadImagePluginsInBackground(); keeps no settings (KeepNoSettings());
+// waits for ReadFontConfigInBackground() if it was started. Call it once
+// the QApplication exists.
 void SetUpApplication();
+
+// Fontconfig, on which Qt's font database stands on Linux, reads its
+// configuration and its font caches when it is first used: 10 ms and more,
+// on the window's thread when the window asks for its font. Called first
+// thing in main(), before the QApplication, this has them read on a thread
+// of its own while Qt connects to the display. Where Qt has no fontconfig
+// (Windows), it does nothing.
+void ReadFontConfigInBackground();
 
 // The tool remembers nothing between runs, and Qt must not remember for
 // it: its file dialog keeps its history and last folder in the user's

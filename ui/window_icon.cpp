@@ -3,9 +3,16 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace quillon {
+
+#ifdef _WIN32
 
 QIcon WindowIcon() {
   static const QRegularExpression kSizeFolder("^(\\d+)x(\\d+)$");
@@ -27,5 +34,27 @@ QIcon WindowIcon() {
   }
   return icon;
 }
+
+#else
+
+QIcon WindowIcon() {
+  QIcon icon;
+  QDirIterator png(":/icons", {"*.png"}, QDir::Files,
+                   QDirIterator::Subdirectories);
+  while (png.hasNext()) {
+    // Decoded here, as PNG, and not through QIcon::addFile, which has
+    // every image-format plugin loaded (on this thread, before the window
+    // exists) to ask each whether it knows the file. The window system
+    // asks for every size when the window is first shown anyway.
+    QImageReader reader(png.next(), "png");
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
+    // Moved, not copied: the pixmap takes the decoded pixels as they are.
+    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(std::move(image)));
+  }
+  return icon;
+}
+
+#endif
 
 }  // namespace quillon

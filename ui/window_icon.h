@@ -3,9 +3,10 @@
 // (":/icons/SIZExSIZE/NAME.png"). The desktop's menu and launchers take the
 // icon from the installed theme instead, by the desktop entry's name.
 //
-// Each size is read from its file only when something asks for it, so
-// building the icon costs no decoding; the window system then asks for
-// every size the window has, once, when the window is first shown.
+// The window system asks for every size the window has, once, when the
+// window is first shown. On Windows each size is read from its file only
+// then; elsewhere every size is decoded as the icon is built, as PNG,
+// without asking the image-format plugins.
 
 #ifndef QUILLON_UI_WINDOW_ICON_H_
 #define QUILLON_UI_WINDOW_ICON_H_
