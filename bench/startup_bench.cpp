@@ -57,6 +57,8 @@ long PeakResidentKb() {
 }
 
 int RunChild(int argc, char** argv, const std::string& kind) {
+  // As the program starts: fontconfig read meanwhile.
+  if (kind == "form") quillon::ReadFontConfigInBackground();
   QApplication application(argc, argv);
   const std::unique_ptr<QWidget> window =
       quillon::bench::MakeStartupWindow(kind);
