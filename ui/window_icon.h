@@ -5,8 +5,10 @@
 //
 // The window system asks for every size the window has, once, when the
 // window is first shown. On Windows each size is read from its file only
-// then; elsewhere every size is decoded as the icon is built, as PNG,
-// without asking the image-format plugins.
+// then. Elsewhere building the icon starts decoding every size, as PNG
+// (without asking the image-format plugins), on a worker of
+// QThreadPool::globalInstance(), while the window is built; the icon's
+// first use waits for it.
 
 #ifndef QUILLON_UI_WINDOW_ICON_H_
 #define QUILLON_UI_WINDOW_ICON_H_
