@@ -20,17 +20,9 @@
 set -euo pipefail
 wine=$1 program=$2 helper=$3 shots=$4
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-# Wine takes longer to show a window than a native program.
-x_deadline=60
 # shellcheck source=../../testing/x_waits.sh
 source "$(dirname "$0")/../../testing/x_waits.sh"
-
-# Fails rather than skips: CI must not pass without this test having run.
-[[ -n ${DISPLAY:-} ]] || fail "no DISPLAY (scripts/test-windows.sh starts Xvfb for this test)"
-for tool in xdotool xwininfo xclip import cmp winepath; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+on_wine_display xdotool xwininfo xclip import cmp winepath
 
 readonly BORDER=3 CAPTION=19
 work=$(mktemp -d)
@@ -159,13 +151,15 @@ expect_done() {
 # and expects the process to end with status 0.
 close_program() {
   xdotool mousemove --window "$window" $((580 + BORDER - 8)) $((BORDER + CAPTION / 2)) click 1
-  ended() { ! kill -0 "$pid" 2>/dev/null; }
-  eventually "$x_deadline" ended ||
-    fail "the process did not end when its window closed"
-  local status=0
-  wait "$pid" || status=$?
-  pid=
-  [[ $status -eq 0 ]] || fail "the process ended with status $status"
+  wait_exit_0
+}
+# rewrite_key KEY WHAT: runs "Make boot.ini" on the name it proposes, the
+# card's boot.ini, expects "Done.", and the file must then start with KEY
+# and hold the expected bytes after it. WHAT names the write in a failure.
+rewrite_key() {
+  make_boot_ini ""
+  expect_done
+  expect_key "$card/boot.ini" "$expected" "$@"
 }
 
 # The window's X window, once it stands at its size: Wine can replace the
@@ -225,9 +219,7 @@ printf 'ch\r\nFennick 1.5b\r\nTethra\r\nCaf\xe9\r\nOrvalis\r\n' >"$expected"
 printf 'gp:\\gpmm\\fennick.fxe\r\ngp:\\gpmm\\tethra.fxe\r\n' >>"$expected"
 printf 'gp:\\gpmm\\lumo.fxe\r\ngp:\\gpmm\\orvalis.fxe\r\n' >>"$expected"
 printf '\x3f\x00\xbf\xff' >>"$expected"
-[[ -f "$card/boot.ini" ]] || fail "no boot.ini written; folder holds: $(ls -A "$card")"
-cmp "$expected" "$card/boot.ini" ||
-  fail "boot.ini differs: $(od -An -c "$card/boot.ini" | tr -s ' ')"
+expect_written "$card/boot.ini" "$expected"
 downloads_untouched
 
 # The dialog refuses a folder that does not exist by itself; a read-only
@@ -249,11 +241,7 @@ downloads_untouched
 # and replaces that very file.
 chmod u+w "$card/boot.ini"
 click 30 245                     # RadioGroup1 row 5: "e"
-make_boot_ini ""
-expect_done
-[[ $(head -c 2 "$card/boot.ini") == eh ]] ||
-  fail "the command after the failure wrote: $(head -c 4 "$card/boot.ini" | od -An -c)"
-cmp -i 2 "$expected" "$card/boot.ini" || fail "the second write changed more than its key"
+rewrite_key eh "the command after the failure"
 [[ $(ls -A "$card") == boot.ini ]] || fail "the card holds: $(ls -A "$card")"
 downloads_untouched
 close_program
@@ -273,11 +261,7 @@ wait_pixels "$window" "the swatches after opening" \
   $((544 + BORDER)) $((88 + BORDER + CAPTION)) 0,0,248 \
   $((544 + BORDER)) $((168 + BORDER + CAPTION)) 248,240,248
 click 30 165                     # RadioGroup1 row 3: "c"
-make_boot_ini ""
-expect_done
-[[ $(head -c 2 "$card/boot.ini") == ch ]] ||
-  fail "confirming the proposal after Ctrl+O wrote: $(head -c 4 "$card/boot.ini" | od -An -c)"
-cmp -i 2 "$expected" "$card/boot.ini" || fail "the write after Ctrl+O changed more than its key"
+rewrite_key ch "confirming the proposal after Ctrl+O"
 downloads_untouched
 
 close_program

@@ -22,17 +22,16 @@
 set -euo pipefail
 wine=$1 program=$2 helper=$3 shots=$4 with_wm=${5:-}
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-# Wine takes longer to show a window than a native program.
-x_deadline=60
+here=$(dirname "$0")
 # shellcheck source=../../testing/x_waits.sh
-source "$(dirname "$0")/../../testing/x_waits.sh"
-
-# Fails rather than skips: CI must not pass without this test having run.
-[[ -n ${DISPLAY:-} ]] || fail "no DISPLAY (scripts/test-windows.sh starts Xvfb for this test)"
-for tool in openbox xdotool xwininfo xprop import winepath; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+source "$here/../../testing/x_waits.sh"
+# shellcheck source=focus_steps.sh
+source "$here/focus_steps.sh"
+on_wine_display openbox xdotool xwininfo xprop import winepath
+# Wine's name field takes no Ctrl+A: Shift+Home from its end selects the
+# name proposed. Wine routes the keys to a box that X may not have given
+# the keyboard.
+select_name=(End shift+Home) box_ready=wait_caught_up
 
 # Wine's own setting for the session: whether a window manager manages its
 # windows (wine_session.sh says no).
@@ -43,30 +42,23 @@ x11_managed() {
 
 work=$(mktemp -d)
 pid='' wm_pid='' wm=none
-stop_program() {
-  [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
-  [[ -n $pid ]] && wait "$pid" 2>/dev/null || true
-  pid=''
-}
-stop_wm() {
-  [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null || true
-  [[ -n $wm_pid ]] && wait "$wm_pid" 2>/dev/null || true
-  wm_pid=''
+# Ends the program and the window manager (the X server is the session's).
+stop_case() {
+  end_processes "$pid" "$wm_pid"
+  pid='' wm_pid=''
+  x11_managed N
 }
 cleanup() {
   (($? == 0)) || x_record_failure "focus-after-dialogs-wine-$wm"
-  stop_program
-  stop_wm
-  x11_managed N
+  stop_case
   chmod -R u+w "$work" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 mkdir -p "$shots"
 
-# The client area's top-left corner in the window's X window: Wine draws
-# its own frame inside it when no window manager does.
-dx=0 dy=0
+# The client area's top-left corner in the window's X window (dx, dy):
+# Wine draws its own frame inside it when no window manager does.
 start_program() {
   (cd "$work" && exec "$wine" "$program") &
   pid=$!
@@ -89,56 +81,11 @@ start_program() {
   wait_red "the first paint"
 }
 
-red=0
-wait_red() {
-  wait_pixels "$window" "$wm: $1" $((544 + dx)) $((88 + dy)) "$((red * 8)),0,0"
-}
-
-# Once $1 has closed: the window has the keyboard back, one Tab reaches
-# ScrollBar1, and Shift+Tab returns to Button1.
-keyboard_back() {
-  wait_ready "$window"
-  xdotool key Tab Right
-  red=$((red + 1))
-  wait_red "Tab and Right after $1 did not reach ScrollBar1"
-  xdotool key shift+Tab
-  echo "ok: $wm: one Tab moves the focus after $1"
-}
-
-# Answers the file dialog titled $1 that has just opened: types $2 over its
-# name (nothing: cancels it with Escape). Wine's name field takes no
-# Ctrl+A: Shift+Home from its end selects the name proposed.
-answer_dialog() {
-  local dialog
-  dialog=$(wait_window "$1")
-  wait_ready "$dialog"
-  if [[ -n $2 ]]; then
-    xdotool key End shift+Home
-    xdotool type --delay 20 "$2"
-    xdotool key Return
-  else
-    xdotool key Escape
-  fi
-  wait_unmapped "$dialog"
-}
-
-confirm_box() {
-  local box
-  box=$(wait_window "$1")
-  wait_caught_up "$box"
-  xdotool key Return
-  wait_unmapped "$box"
-}
-
 run_case() {
   wm=$1
   if [[ $wm == openbox ]]; then
     x11_managed Y
-    openbox --sm-disable >"$work/wm.log" 2>&1 &
-    wm_pid=$!
-    # Its theme is the last thing it sets up.
-    wm_running() { x xprop -root _OB_THEME 2>/dev/null | grep -q '='; }
-    eventually "$x_deadline" wm_running || fail "openbox did not start: $(cat "$work/wm.log")"
+    start_wm openbox
   fi
   red=0
   mkdir -p "$work/card"
@@ -146,39 +93,12 @@ run_case() {
   card=$work/card/boot.ini
   win_card=$(winepath -w "$card") || fail "winepath cannot name $card"
   start_program
-
-  xdotool mousemove --window "$window" $((464 + dx)) $((252 + dy)) click 1   # Button1
-  answer_dialog "Save As" ""
-  keyboard_back "a cancelled save"
-
-  xdotool key space
-  answer_dialog "Save As" "$win_card"
-  confirm_box "!"
-  [[ -f $card ]] || fail "$wm: no boot.ini written"
-  keyboard_back "a save and its Done box"
-
-  xdotool key ctrl+o
-  answer_dialog "Open" ""
-  keyboard_back "a cancelled open"
-
-  # The file read puts back the red it was written with.
-  xdotool key ctrl+o
-  answer_dialog "Open" "$win_card"
-  red=1
-  wait_red "the file opened shows no red 1"
-  keyboard_back "an open"
-
+  dialogs_up_to_open "$card" "$win_card"
   # Wine's dialog refuses a missing folder itself: the writer refuses a
   # read-only file. The dialog proposes the file opened.
   chmod a-w "$card"
-  xdotool key space
-  answer_dialog "Save As" "$win_card"
-  confirm_box "Quillon-conf"
-  keyboard_back "the error box"
-
-  stop_program
-  stop_wm
-  x11_managed N
+  refused_save "$win_card"
+  stop_case
   chmod -R u+w "$work/card"
   rm -rf "$work/card"
 }
