@@ -41,7 +41,7 @@ on_wine_display() {
 export LC_ALL=C.UTF-8
 
 # How long a wait lasts, in seconds: long enough for a loaded machine (a
-# wait costs its deadline only when it fails). Wine's callers raise it.
+# wait costs its deadline only when it fails). on_wine_display raises it.
 : "${x_deadline:=30}"
 
 # Every single X query is bounded: a window that goes away under a query
