@@ -60,11 +60,17 @@ set(QUILLON_DELAY_LOAD_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 # What the window's first paint does not call: Direct3D and DXGI (Qt's
 # OpenGL and RHI paths, unused by a raster window), the common dialogs and
 # printing (the save and open dialogs; comdlg32 brings comctl32, winspool
-# and compstui), and the network API (netapi32 brings dnsapi, nsi and
-# iphlpapi; Qt asks it only for a server's shared folders). Delaying more
-# (authz, userenv, wtsapi32, winmm, ws2_32, version) was seen to lose the
-# text copied from a message box in a fresh Wine prefix, unexplained.
-set(QUILLON_DELAY_LOADED_DLLS d3d9 d3d11 dxgi comdlg32 winspool netapi32)
+# and compstui), the network API (netapi32 brings dnsapi, nsi and
+# iphlpapi; Qt asks it only for a server's shared folders), NTFS
+# permissions (authz), the profile folder (userenv: the home folder),
+# Winsock (ws2_32: the host name, socket notifiers) and the session's lock
+# state (wtsapi32: asked when the clipboard is busy). winmm stays: Qt plays
+# a message box's sound through it as the box shows, and a set that
+# delayed it (and version) was seen to lose the text copied from a new box
+# in a fresh Wine prefix, unexplained. version, shell32, shlwapi and DWrite
+# are loaded before the first paint all the same.
+set(QUILLON_DELAY_LOADED_DLLS d3d9 d3d11 dxgi comdlg32 winspool netapi32
+                              authz userenv ws2_32 wtsapi32)
 
 function(quillon_delay_load target)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}-delay-import)
