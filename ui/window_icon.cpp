@@ -19,10 +19,7 @@
 #include <utility>
 
 #ifdef _WIN32
-#include <QGuiApplication>
 #include <QHash>
-#include <QIconEngine>
-#include <QPainter>
 #endif
 
 namespace quillon {
@@ -250,8 +247,12 @@ QIcon WindowIcon() {
       // image-format plugin loaded to ask each whether it knows the file.
       QImageReader reader(file, "png");
       reader.setAutoDetectImageFormat(false);
-      QImage image = reader.read();
-      if (!image.isNull()) images << std::move(image);
+      const QImage image = reader.read();
+      // In the format of a pixmap with alpha, premultiplied, so that the
+      // window's thread makes the pixmap without converting it.
+      if (!image.isNull()) {
+        images << image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      }
     }
     decoded->set_value(std::move(images));
   });
