@@ -247,12 +247,13 @@ QIcon WindowIcon() {
       // image-format plugin loaded to ask each whether it knows the file.
       QImageReader reader(file, "png");
       reader.setAutoDetectImageFormat(false);
-      const QImage image = reader.read();
+      QImage image = reader.read();
+      if (image.isNull()) continue;
       // In the format of a pixmap with alpha, premultiplied, so that the
-      // window's thread makes the pixmap without converting it.
-      if (!image.isNull()) {
-        images << image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-      }
+      // window's thread makes the pixmap without converting it; converted
+      // in place, without a second copy of the pixels.
+      image.convertTo(QImage::Format_ARGB32_Premultiplied);
+      images << std::move(image);
     }
     decoded->set_value(std::move(images));
   });
