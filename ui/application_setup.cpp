@@ -29,13 +29,37 @@ std::thread& FontConfigReader() {
   return reader.thread;
 }
 
+#ifndef QT_STATIC
+// Has every image-format plugin loaded.
+void LoadImagePlugins() {
+  // Naming a format with detection on makes the reader ask every plugin
+  // about it, which loads them all; an empty buffer gives it nothing to
+  // decode.
+  QBuffer nothing;
+  nothing.open(QIODevice::ReadOnly);
+  QImageReader reader(&nothing, "png");
+  reader.canRead();
+}
+#endif
+
 }  // namespace
 
 void SetUpApplication() {
   QGuiApplication::setDesktopFileName(QUILLON_APP_ID);
+#if defined(_WIN32)
   QApplication::setWindowIcon(WindowIcon());
   KeepNoSettings();
   LoadImagePluginsInBackground();
+#else
+  // The plugins on the icon's worker, once its sizes are decoded: one
+  // thread less, and less memory, than on a worker of their own.
+#ifdef QT_STATIC
+  QApplication::setWindowIcon(WindowIcon());
+#else
+  QApplication::setWindowIcon(WindowIcon(LoadImagePlugins));
+#endif
+  KeepNoSettings();
+#endif
   if (FontConfigReader().joinable()) FontConfigReader().join();
 }
 
@@ -67,15 +91,7 @@ void KeepNoSettings() {
 
 void LoadImagePluginsInBackground() {
 #ifndef QT_STATIC
-  QThreadPool::globalInstance()->start([] {
-    // Naming a format with detection on makes the reader ask every plugin
-    // about it, which loads them all; an empty buffer gives it nothing to
-    // decode.
-    QBuffer nothing;
-    nothing.open(QIODevice::ReadOnly);
-    QImageReader reader(&nothing, "png");
-    reader.canRead();
-  });
+  QThreadPool::globalInstance()->start(LoadImagePlugins);
 #endif
 }
 

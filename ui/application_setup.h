@@ -8,8 +8,10 @@
 namespace quillon {
 
 // Names the program to the desktop (its desktop entry, under which the
-// task bar groups its window), gives it its window icon, and starts
-// LoadImagePluginsInBackground(); keeps no settings (KeepNoSettings());
+// task bar groups its window), gives it its window icon, and loads the
+// image plugins as LoadImagePluginsInBackground() does (on Linux, on the
+// worker that decodes the icon, after it); keeps no settings
+// (KeepNoSettings());
 // waits for ReadFontConfigInBackground() if it was started. Call it once
 // the QApplication exists.
 void SetUpApplication();

@@ -232,15 +232,20 @@ class TDecodedIconEngine : public QIconEngine {
 
 }  // namespace
 
-QIcon WindowIcon() {
+QIcon WindowIcon() { return WindowIcon(nullptr); }
+
+QIcon WindowIcon(std::function<void()> then) {
   QStringList files;
   QDirIterator png(":/icons", {"*.png"}, QDir::Files,
                    QDirIterator::Subdirectories);
   while (png.hasNext()) files << png.next();
-  if (files.isEmpty()) return QIcon();
+  if (files.isEmpty()) {
+    if (then) QThreadPool::globalInstance()->start(std::move(then));
+    return QIcon();
+  }
   auto decoded = std::make_shared<TPromise>();
   std::future<TImages> images = decoded->get_future();
-  QThreadPool::globalInstance()->start([decoded, files] {
+  QThreadPool::globalInstance()->start([decoded, files, then] {
     TImages images;
     for (const QString& file : files) {
       // As PNG, and not as QIcon::addFile reads, which has every
@@ -256,6 +261,7 @@ QIcon WindowIcon() {
       images << std::move(image);
     }
     decoded->set_value(std::move(images));
+    if (then) then();
   });
   return QIcon(new TDecodedIconEngine(std::move(images)));
 }

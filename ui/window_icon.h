@@ -15,10 +15,18 @@
 
 #include <QIcon>
 
+#include <functional>
+
 namespace quillon {
 
 // The embedded sizes as one icon; a null icon when the program has none.
 QIcon WindowIcon();
+
+#ifndef _WIN32
+// The same, with `then` (if any) run on the worker once the sizes are
+// decoded: start-up work of the same kind on one thread rather than two.
+QIcon WindowIcon(std::function<void()> then);
+#endif
 
 }  // namespace quillon
 
