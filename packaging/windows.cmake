@@ -94,9 +94,14 @@ include(CPack)
 if(BUILD_TESTING AND CMAKE_CROSSCOMPILING)
   # Checked from the Linux host that cross-builds it, with its tools.
   find_program(BASH bash REQUIRED)
+  # The DLLs the program loads when first called, which it must not import
+  # at load time.
+  include(${PROJECT_SOURCE_DIR}/cmake/QuillonDelayLoad.cmake)
+  string(JOIN "," delay_loaded ${QUILLON_DELAY_LOADED_DLLS})
   add_test(NAME packaging.windows_exe
            COMMAND ${BASH} ${CMAKE_CURRENT_SOURCE_DIR}/windows_exe_test.sh
-                   $<TARGET_FILE:quillon-conf> ${CMAKE_OBJDUMP} ${PROJECT_VERSION})
+                   $<TARGET_FILE:quillon-conf> ${CMAKE_OBJDUMP} ${PROJECT_VERSION}
+                   ${delay_loaded})
   add_test(NAME packaging.windows_zip
            COMMAND ${BASH} ${CMAKE_CURRENT_SOURCE_DIR}/windows_zip_test.sh
                    ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR}

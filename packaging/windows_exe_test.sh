@@ -4,11 +4,13 @@
 # the .ico, its version information, and one application manifest that
 # Windows reads: Windows 10 and 11, per-monitor v2 DPI, long paths, no
 # elevation.
-# Usage: windows_exe_test.sh PROGRAM.exe OBJDUMP VERSION
-# The system DLLs are looked up in the Wine prefix of WINEPREFIX.
+# Usage: windows_exe_test.sh PROGRAM.exe OBJDUMP VERSION DELAY-LOADED
+# DELAY-LOADED: the DLLs (comma-separated, no extension) it loads when first
+# called. The system DLLs are looked up in the Wine prefix of WINEPREFIX.
 set -euo pipefail
 source "$(dirname "$0")/test_lib.sh"
-exe=$1 objdump=$2 version=$3
+exe=$1 objdump=$2 version=$3 delay_loaded=$4
+[[ -n $delay_loaded ]] || fail "no delay-loaded DLLs given"
 
 for tool in file wrestool icotool strings python3; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
@@ -34,7 +36,7 @@ done < <("$objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p')
 # What the window's first paint does not call is delay-loaded
 # (cmake/QuillonDelayLoad.cmake): none of it is mapped before main().
 early=$("$objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p' |
-        grep -ixE 'd3d[0-9]+\.dll|dxgi\.dll|comdlg32\.dll|netapi32\.dll|winspool\.drv' || true)
+        grep -ixE "(${delay_loaded//,/|})\.(dll|drv)" || true)
 [[ -z $early ]] || fail "imports at load time what the first paint does not need: ${early//$'\n'/ }"
 
 work=$(mktemp -d)
