@@ -20,6 +20,9 @@
 //                                   window says it has finished with it,
 //                                   fails (1) if not within MS milliseconds,
 //                                   (3) if the window refuses the drop
+//   x_test_helper owner SELECTION   prints the window that owns the
+//                                   selection SELECTION (e.g. CLIPBOARD),
+//                                   0x0 for none
 //
 // Binding before the program starts lets xdotool type a character that the
 // keyboard map lacks without remapping a key on the fly, which races with
@@ -313,6 +316,14 @@ int Drop(Display* display, Window target, int x, int y, const char* file,
   return 1;
 }
 
+// A program that hands the selection over from a window of its own for each
+// copy shows by a new owner that the copy has reached X.
+int Owner(Display* display, const char* selection) {
+  std::printf("0x%lx\n", XGetSelectionOwner(
+                             display, XInternAtom(display, selection, False)));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -323,7 +334,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: x_test_helper close WINDOW-ID | bind KEYSYM | "
                  "unbind KEYCODE | ping WINDOW-ID MS | grabbed | "
-                 "drop WINDOW-ID X Y FILE MS\n");
+                 "drop WINDOW-ID X Y FILE MS | owner SELECTION\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -347,6 +358,8 @@ int main(int argc, char** argv) {
     status = Bind(display, argv[2]);
   } else if (std::strcmp(argv[1], "unbind") == 0) {
     status = Unbind(display, std::atoi(argv[2]));
+  } else if (std::strcmp(argv[1], "owner") == 0) {
+    status = Owner(display, argv[2]);
   }
   XCloseDisplay(display);  // flushes the requests
   return status;

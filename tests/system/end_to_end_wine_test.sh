@@ -87,16 +87,29 @@ click() {
   xdotool mousemove --window "$window" $(($1 + BORDER)) $(($2 + BORDER + CAPTION)) click 1
 }
 # The caption and text of the message box that has the keyboard, as its
-# Ctrl+C gives them, one per line.
+# Ctrl+C gives them, one per line. Wine's clipboard manager (in
+# explorer.exe) hands each copy to X from a new window of its own: the text
+# is the box's once a window other than the one before owns the clipboard.
+# Nothing of X takes the clipboard meanwhile: the manager takes in what an
+# X owner offers when it gets to it, and taken in after the box's copy
+# (xclip's claim lands after its command has returned) it replaced that
+# copy, which Wine then never handed over.
+clipboard_owner() {
+  x "$helper" owner CLIPBOARD || fail "cannot read the clipboard's owner"
+}
 box_text() {
-  printf '' | xclip -selection clipboard
+  local before
+  before=$(clipboard_owner)
   xdotool key ctrl+c
   copied() {
-    local text
+    local owner text
+    owner=$(clipboard_owner)
+    [[ $owner != 0x0 && $owner != "$before" ]] || return 1
     text=$(x xclip -o -selection clipboard 2>/dev/null | tr -d '\r' | grep -v '^---' | sed 's/ *$//')
     [[ -n $text ]] && echo "$text"
   }
-  eventually "$x_deadline" copied || fail "the message box copied nothing"
+  eventually "$x_deadline" copied ||
+    fail "the message box copied nothing (the clipboard's owner: $before before Ctrl+C, $(clipboard_owner) now)"
 }
 # Waits until window $1 takes the keys: Wine routes every key to the window
 # it made active (which draws its caption in the active color, 50,150,250),
