@@ -29,7 +29,9 @@ inline std::unique_ptr<QWidget> MakeStartupWindow(
     const std::string& kind, Qt::WindowFlags bareFlags = Qt::Window) {
   if (kind == "form") {
     SetUpApplication();
-    return std::make_unique<TForm1>();
+    auto form = std::make_unique<TForm1>();
+    CacheFirstPaintPictures();
+    return form;
   }
   if (kind != "bare") return nullptr;
   auto window = std::make_unique<QWidget>();

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   quillon::SetUpApplication();
   quillon::TForm1 form;
+  quillon::CacheFirstPaintPictures();
   form.show();
   // Window managers activate a new window themselves; on a bare X server
   // (or under one that does not) the window would not get the keyboard.

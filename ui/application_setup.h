@@ -10,11 +10,23 @@ namespace quillon {
 // Names the program to the desktop (its desktop entry, under which the
 // task bar groups its window), gives it its window icon, and loads the
 // image plugins as LoadImagePluginsInBackground() does (on Linux, on the
-// worker that decodes the icon, after it); keeps no settings
+// worker that decodes the icon, after it, and the picture of
+// CacheFirstPaintPictures() before it); keeps no settings
 // (KeepNoSettings());
 // waits for ReadFontConfigInBackground() if it was started. Call it once
 // the QApplication exists.
 void SetUpApplication();
+
+// The Fusion style draws every group box's frame from a picture that it
+// loads through QPixmap, whose reader asks every image-format plugin
+// whether it knows the file, on the window's thread, waiting meanwhile for
+// any plugin being loaded on another. SetUpApplication() has the picture
+// decoded as PNG on the icon's worker; called on the window's thread
+// after it and before the window's first paint, this waits for it and
+// puts it in QPixmapCache where the style's load finds it: the same
+// pixels. Elsewhere (Windows), and without SetUpApplication(), it does
+// nothing.
+void CacheFirstPaintPictures();
 
 // Fontconfig, on which Qt's font database stands on Linux, reads its
 // configuration and its font caches when it is first used: 10 ms and more,

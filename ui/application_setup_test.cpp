@@ -8,10 +8,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileDialog>
-#include <QTemporaryDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QSet>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 
@@ -55,6 +58,7 @@ class TestApplicationSetup : public QObject {
 
  private slots:
   void firstPaintLoadsNoLibrary();
+  void groupBoxFrameComesFromTheCache();
   void dialogsLeaveNoSettings();
 };
 
@@ -77,6 +81,24 @@ void TestApplicationSetup::firstPaintLoadsNoLibrary() {
                       QStringList(added.begin(), added.end()).join(", ")));
 }
 
+void TestApplicationSetup::groupBoxFrameComesFromTheCache() {
+  const QString path(
+      ":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
+  QPixmapCache::clear();
+  quillon::SetUpApplication();
+  quillon::CacheFirstPaintPictures();
+  // A pixmap's cache key grows with every image decoded or made: one
+  // decoded now, when the style loads the frame, would be newer than this.
+  const QPixmap marker(1, 1);
+  const QPixmap frame(path);
+  QVERIFY2(!frame.isNull(), "the style's group box frame was not loaded");
+  QVERIFY2(frame.cacheKey() < marker.cacheKey(),
+           "the style's load decoded the frame again, missing the one cached");
+  QVERIFY2(frame.toImage() == QPixmap::fromImage(QImage(path)).toImage(),
+           "the cached frame's pixels are not those Qt decodes");
+  QThreadPool::globalInstance()->waitForDone();
+}
+
 void TestApplicationSetup::dialogsLeaveNoSettings() {
   // A home of its own, as the settings' places derive from it.
   QTemporaryDir home;
@@ -96,8 +118,8 @@ void TestApplicationSetup::dialogsLeaveNoSettings() {
     dialog.reject();
   }
   QStringList left;
-  for (QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden |
-                                        QDir::NoDotAndDotDot,
+  for (QDirIterator it(home.path(),
+                       QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                        QDirIterator::Subdirectories);
        it.hasNext();) {
     left << it.next();

@@ -232,20 +232,26 @@ class TDecodedIconEngine : public QIconEngine {
 
 }  // namespace
 
-QIcon WindowIcon() { return WindowIcon(nullptr); }
+QIcon WindowIcon() { return WindowIcon(nullptr, nullptr); }
 
-QIcon WindowIcon(std::function<void()> then) {
+QIcon WindowIcon(std::function<void()> before, std::function<void()> then) {
   QStringList files;
   QDirIterator png(":/icons", {"*.png"}, QDir::Files,
                    QDirIterator::Subdirectories);
   while (png.hasNext()) files << png.next();
   if (files.isEmpty()) {
-    if (then) QThreadPool::globalInstance()->start(std::move(then));
+    if (before || then) {
+      QThreadPool::globalInstance()->start([before, then] {
+        if (before) before();
+        if (then) then();
+      });
+    }
     return QIcon();
   }
   auto decoded = std::make_shared<TPromise>();
   std::future<TImages> images = decoded->get_future();
-  QThreadPool::globalInstance()->start([decoded, files, then] {
+  QThreadPool::globalInstance()->start([decoded, files, before, then] {
+    if (before) before();
     TImages images;
     for (const QString& file : files) {
       // As PNG, and not as QIcon::addFile reads, which has every

@@ -23,9 +23,10 @@ namespace quillon {
 QIcon WindowIcon();
 
 #ifndef _WIN32
-// The same, with `then` (if any) run on the worker once the sizes are
-// decoded: start-up work of the same kind on one thread rather than two.
-QIcon WindowIcon(std::function<void()> then);
+// The same, with `before` (if any) run on the worker before the sizes are
+// decoded and `then` (if any) once they are: start-up work of the same
+// kind on one thread rather than two.
+QIcon WindowIcon(std::function<void()> before, std::function<void()> then);
 #endif
 
 }  // namespace quillon
