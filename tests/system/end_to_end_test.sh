@@ -120,6 +120,10 @@ retype 130 202 "Orv"
 # end of the text here), its line breaks made one space and the last one
 # dropped.
 printf 'al\r\nis\n' | xclip -selection primary
+# xclip returns before its claim on the selection has reached the server:
+# until it has, a click pastes the last owner's text.
+primary_is() { [[ $(x xclip -o -selection primary 2>/dev/null) == "$1" ]]; }
+eventually 10 primary_is $'al\r\nis' || fail "xclip never held the selection"
 xdotool mousemove --window "$window" 185 202 click 2
 # The paste reads the selection from xclip while it handles the click.
 wait_caught_up "$window"
