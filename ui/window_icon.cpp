@@ -24,6 +24,18 @@
 
 namespace quillon {
 
+namespace {
+
+// The pixels per point of what `painter` paints on, as Qt's own icons take
+// it: an icon paints its pixmap for the device's pixels.
+qreal DeviceRatio(const QPainter& painter) {
+  const QPaintDevice* device = painter.device();
+  return device != nullptr ? device->devicePixelRatio()
+                           : qApp->devicePixelRatio();
+}
+
+}  // namespace
+
 #ifdef _WIN32
 
 namespace {
@@ -56,9 +68,7 @@ class TLazyFilesIconEngine final : public QIconEngine {
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
              QIcon::State state) override {
-    const QPaintDevice* device = painter->device();
-    const qreal ratio = device != nullptr ? device->devicePixelRatio()
-                                          : qApp->devicePixelRatio();
+    const qreal ratio = DeviceRatio(*painter);
     painter->drawPixmap(rect,
                         scaledPixmap(rect.size() * ratio, mode, state, ratio));
   }
@@ -192,13 +202,8 @@ class TDecodedIconEngine : public QIconEngine {
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
              QIcon::State state) override {
-    // As Qt's icon of pixmaps paints itself: the pixmap for the device's
-    // pixels, drawn into the rectangle.
-    const QPaintDevice* device = painter->device();
-    const qreal ratio = device != nullptr ? device->devicePixelRatio()
-                                          : qApp->devicePixelRatio();
-    painter->drawPixmap(rect,
-                        Icon().pixmap(rect.size() * ratio, 1.0, mode, state));
+    painter->drawPixmap(rect, Icon().pixmap(rect.size() * DeviceRatio(*painter),
+                                            1.0, mode, state));
   }
 
   QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
