@@ -12,9 +12,8 @@ namespace quillon {
 // image plugins as LoadImagePluginsInBackground() does (on Linux, on the
 // worker that decodes the icon, after it, and the picture of
 // CacheFirstPaintPictures() before it); keeps no settings
-// (KeepNoSettings());
-// waits for ReadFontConfigInBackground() if it was started. Call it once
-// the QApplication exists.
+// (KeepNoSettings()); waits for ReadFontConfigInBackground() if it was
+// started. Call it once the QApplication exists.
 void SetUpApplication();
 
 // The Fusion style draws every group box's frame from a picture that it
