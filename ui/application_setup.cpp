@@ -88,7 +88,6 @@ void SetUpApplication() {
   QGuiApplication::setDesktopFileName(QUILLON_APP_ID);
 #if defined(_WIN32)
   QApplication::setWindowIcon(WindowIcon());
-  KeepNoSettings();
   LoadImagePluginsInBackground();
 #else
   // The plugins on the icon's worker, once its sizes are decoded: one
@@ -107,8 +106,8 @@ void SetUpApplication() {
 #else
   QApplication::setWindowIcon(WindowIcon(decodeFrame, LoadImagePlugins));
 #endif
-  KeepNoSettings();
 #endif
+  KeepNoSettings();
   if (FontConfigReader().joinable()) FontConfigReader().join();
 }
 
