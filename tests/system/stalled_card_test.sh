@@ -33,8 +33,12 @@ need_tools Xvfb xdotool xwininfo import cmp fusermount
 [[ -e /dev/fuse ]] || fail "no /dev/fuse"
 /usr/bin/python3 -c 'import fusepy' 2>/dev/null || fail "fusepy is not installed (python3-fusepy)"
 
-# How long the window must answer while the card stalls, and how quickly.
-readonly HOLD_SECONDS=3 PING_MS=1000
+# How long the window must answer while the card stalls, and how quickly:
+# within a second, or QUILLON_PING_MS. A sanitizer's build, several times
+# slower, is given longer: a window blocked on a stalled card still misses
+# any deadline (a stall lasts past the last ping), and the second itself is
+# the plain build's to hold.
+readonly HOLD_SECONDS=3 PING_MS=${QUILLON_PING_MS:-1000}
 
 work=$(mktemp -d)
 backing=$work/backing mnt=$work/card home=$work/home
