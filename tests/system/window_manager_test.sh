@@ -145,14 +145,19 @@ switch_case() {
   x xdotool windowactivate "$other" 2>/dev/null || true
   eventually "$x_deadline" active_is "$other" || fail "$1: the other window never became active"
   # Alt+Tab as a hand presses it: Alt held, Tab pressed, and both let go
-  # once the window manager has taken the keyboard to switch.
+  # once the window manager has taken the keyboard to switch. Alt first:
+  # the keyboard is the window manager's from Tab's press to its release
+  # (its key grab), so the manager gets Alt's release however late it reads
+  # the press; let go after Tab, Alt's release could reach the other window
+  # before the manager took the keyboard for itself, and the switch would
+  # wait for it.
   xdotool keydown alt keydown Tab
   switching() { x "$helper" grabbed; }
   if ! eventually "$x_deadline" switching; then
-    xdotool keyup Tab keyup alt
+    xdotool keyup alt keyup Tab
     fail "$1: Alt+Tab did not start switching windows"
   fi
-  xdotool keyup Tab keyup alt
+  xdotool keyup alt keyup Tab
   eventually "$x_deadline" active_is "$window" ||
     fail "$1: Alt+Tab from another window did not come back: $(x xprop -root _NET_ACTIVE_WINDOW)"
   kill "$other_pid" 2>/dev/null || true
