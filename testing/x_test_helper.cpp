@@ -12,7 +12,8 @@
 //   x_test_helper grabbed           succeeds if another client holds the
 //                                   keyboard (a window manager switching
 //                                   windows while Alt is down), fails (1) if
-//                                   not
+//                                   not; never takes the keyboard itself,
+//                                   once any grab has been made
 //   x_test_helper drop WINDOW-ID X Y FILE MS
 //                                   drops FILE (as a file manager does, an
 //                                   XDND drag of its file:// URI) on the
@@ -162,8 +163,14 @@ int Ping(Display* display, Window window, long deadlineMs) {
 }
 
 int Grabbed(Display* display) {
+  // A grab asked for with a time before the last grab began is refused
+  // (GrabInvalidTime) when the keyboard is free, and AlreadyGrabbed when
+  // another client holds it: the question cannot take the keyboard in the
+  // moment a window manager asks for it, which would make the manager's
+  // grab fail and its switch never start.
+  constexpr Time kBeforeAnyGrab = 1;
   const int status = XGrabKeyboard(display, DefaultRootWindow(display), False,
-                                   GrabModeAsync, GrabModeAsync, CurrentTime);
+                                   GrabModeAsync, GrabModeAsync, kBeforeAnyGrab);
   if (status == GrabSuccess) {
     XUngrabKeyboard(display, CurrentTime);
     return 1;

@@ -144,20 +144,18 @@ switch_case() {
   other=$(wait_window other)
   x xdotool windowactivate "$other" 2>/dev/null || true
   eventually "$x_deadline" active_is "$other" || fail "$1: the other window never became active"
-  # Alt+Tab as a hand presses it: Alt held, Tab pressed, and both let go
-  # once the window manager has taken the keyboard to switch. Alt first:
-  # the keyboard is the window manager's from Tab's press to its release
-  # (its key grab), so the manager gets Alt's release however late it reads
-  # the press; let go after Tab, Alt's release could reach the other window
-  # before the manager took the keyboard for itself, and the switch would
-  # wait for it.
-  xdotool keydown alt keydown Tab
+  # Alt+Tab as a hand presses it: Alt held, Tab tapped, and Alt let go
+  # once the window manager has taken the keyboard to switch. Tab is not
+  # held while the test waits: held past the X server's autorepeat delay
+  # (660 ms, soon reached on a loaded machine) it repeats, and each repeat
+  # moves the switch one window on, here back to the other window.
+  xdotool keydown alt key Tab
   switching() { x "$helper" grabbed; }
   if ! eventually "$x_deadline" switching; then
-    xdotool keyup alt keyup Tab
+    xdotool keyup alt
     fail "$1: Alt+Tab did not start switching windows"
   fi
-  xdotool keyup alt keyup Tab
+  xdotool keyup alt
   eventually "$x_deadline" active_is "$window" ||
     fail "$1: Alt+Tab from another window did not come back: $(x xprop -root _NET_ACTIVE_WINDOW)"
   kill "$other_pid" 2>/dev/null || true
