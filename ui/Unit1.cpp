@@ -48,12 +48,24 @@ constexpr int kChannelMax = 31;
 // in its own size, so that the message boxes, the refusal hint and the
 // menus match the window: under Wine the system's "MS Shell Dlg" comes
 // out as a serif face.
+//
+// The names are looked up in the list of installed families, read once:
+// asking the font database name by name first runs each through the
+// platform's substitution rules (fontconfig's, a millisecond for the four
+// names at start on Linux).
 QString UseFormFontFamily() {
   static const QString family = [] {
+    QStringList installed = QFontDatabase::families();
+    for (QString& name : installed) {
+      // A family that several foundries make is listed once per foundry,
+      // as "Family [Foundry]".
+      const qsizetype foundry = name.indexOf(QLatin1String(" ["));
+      if (foundry > 0) name.truncate(foundry);
+    }
     QString chosen = "MS Sans Serif";
     for (const char* candidate : {"MS Sans Serif", "Microsoft Sans Serif",
                                   "Arial", "Liberation Sans", "DejaVu Sans"}) {
-      if (QFontDatabase::hasFamily(candidate)) {
+      if (installed.contains(QLatin1String(candidate), Qt::CaseInsensitive)) {
         chosen = candidate;
         break;
       }

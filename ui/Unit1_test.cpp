@@ -176,13 +176,21 @@ void TestForm1::window() {
            form_->palette().color(QPalette::Button));
 
   // "MS Sans Serif", else the first of its stand-ins that this machine
-  // has, by name and without substitutes (which would make Qt load every
-  // family); the boxes, the hint and the menus take the same family.
+  // has installed, by name and without substitutes (which would make Qt
+  // load every family); the boxes, the hint and the menus take the same
+  // family.
   const QStringList families{"MS Sans Serif", "Microsoft Sans Serif", "Arial",
                              "Liberation Sans", "DejaVu Sans"};
+  const QStringList installed = QFontDatabase::families();
   const auto there = std::find_if(
-      families.begin(), families.end(),
-      [](const QString& family) { return QFontDatabase::hasFamily(family); });
+      families.begin(), families.end(), [&](const QString& family) {
+        return std::any_of(
+            installed.begin(), installed.end(), [&](const QString& name) {
+              // "Family [Foundry]" where several foundries make it.
+              return name.compare(family, Qt::CaseInsensitive) == 0 ||
+                     name.startsWith(family + " [", Qt::CaseInsensitive);
+            });
+      });
   const QFont font = form_->font();
   QCOMPARE(font.family(), there == families.end() ? families[0] : *there);
   QCOMPARE(font.pointSize(), 8);
