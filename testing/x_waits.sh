@@ -40,6 +40,16 @@ on_wine_display() {
 # bare system, a container) it refuses "é". The program runs in it too.
 export LC_ALL=C.UTF-8
 
+# The tests' X servers come with no session bus. With none named, Qt's
+# accessibility bridge has libdbus start one: dbus-launch, forked from a
+# thread of the program. Under the sanitizer, on a loaded machine, that
+# child was seen to hang before its exec, and the window with it, never
+# built while the window's thread waited in QDBusConnection::sessionBus().
+# A bus named but not there fails at once, as a missing dbus-launch does.
+# The AT-SPI suite runs on a bus of its own.
+: "${DBUS_SESSION_BUS_ADDRESS:=unix:path=/nonexistent/quillon-test-bus}"
+export DBUS_SESSION_BUS_ADDRESS
+
 # How long a wait lasts, in seconds: long enough for a loaded machine (a
 # wait costs its deadline only when it fails). on_wine_display raises it.
 : "${x_deadline:=30}"
