@@ -9,8 +9,10 @@ declare -A PACKAGES=(
   # The card tests: FAT through FUSE (fusefat, made by mkfs.vfat, read back
   # by mtools) and a FUSE card of their own (python3-fusepy). The window
   # manager test runs openbox. The accessibility unit test turns Qt's
-  # accessibility on as a screen reader does (Qt's private headers).
-  [test]="libgtest-dev googletest libbenchmark-dev xvfb xauth xdotool xclip x11-utils imagemagick shellcheck libx11-dev fuse3 fusefat dosfstools mtools python3-fusepy openbox qt6-base-private-dev"
+  # accessibility on as a screen reader does (Qt's private headers). A
+  # program still running when a wait of the X tests fails has its threads'
+  # stacks recorded (gdb).
+  [test]="libgtest-dev googletest libbenchmark-dev xvfb xauth xdotool xclip x11-utils imagemagick shellcheck libx11-dev fuse3 fusefat dosfstools mtools python3-fusepy openbox qt6-base-private-dev gdb"
   # The kernel's vfat driver in a test machine (tests/system/vfat): QEMU,
   # busybox for its initramfs, mtools and dosfstools for the cards and a
   # static C++ run-time for its program; fusefat and strace for the same

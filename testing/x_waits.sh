@@ -194,11 +194,27 @@ wait_pixels() {
 # log needs into the folder $shots: the program's exit status (or that it
 # still runs), a screenshot of the whole screen and the window tree, named
 # after $1; and says where.
+# x_record_stacks NAME: the stacks of the program's threads ($pid, still
+# running) go to $shots/NAME-failure-stacks.txt, and its main thread's top
+# frames to stderr, where a CI log shows them: what a program that never
+# showed its window, or never answered, was waiting for. Needs gdb.
+x_record_stacks() {
+  [[ -n ${shots:-} ]] && command -v gdb >/dev/null || return 0
+  mkdir -p "$shots"
+  local stacks=$shots/$1-failure-stacks.txt
+  timeout 60 gdb -p "$pid" -batch -ex "thread apply all bt" >"$stacks" 2>&1 || return 0
+  echo "its threads: $stacks; its main thread:" >&2
+  # The main thread is listed last; its frames, without gdb's argument lists.
+  awk '/^Thread /{block=""} /^Thread |^#/{block=block $0 "\n"} END{printf "%s", block}' "$stacks" |
+    sed -n '2,16{s/ (.*) at / at /;s/ (.*) from / from /;p}' >&2
+}
+
 x_record_failure() {
   local name=$1 status
   if [[ -n ${pid:-} ]]; then
     if kill -0 "$pid" 2>/dev/null; then
       echo "the program (process $pid) is still running" >&2
+      x_record_stacks "$name"
     else
       status=0
       wait "$pid" 2>/dev/null || status=$?
