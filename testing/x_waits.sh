@@ -190,10 +190,6 @@ wait_pixels() {
   fi
 }
 
-# For the caller's exit trap when it fails: records what the reader of the
-# log needs into the folder $shots: the program's exit status (or that it
-# still runs), a screenshot of the whole screen and the window tree, named
-# after $1; and says where.
 # x_record_stacks NAME: the stacks of the program's threads ($pid, still
 # running) go to $shots/NAME-failure-stacks.txt, and its main thread's top
 # frames to stderr, where a CI log shows them: what a program that never
@@ -209,6 +205,10 @@ x_record_stacks() {
     sed -n '2,16{s/ (.*) at / at /;s/ (.*) from / from /;p}' >&2
 }
 
+# For the caller's exit trap when it fails: records what the reader of the
+# log needs into the folder $shots: the program's exit status (or that it
+# still runs, and then its threads' stacks), a screenshot of the whole
+# screen and the window tree, named after $1; and says where.
 x_record_failure() {
   local name=$1 status
   if [[ -n ${pid:-} ]]; then
